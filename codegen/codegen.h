@@ -1,0 +1,82 @@
+// Code generation and output: the PCodes with emit and the staging buffer,
+// the template printer and output primitives, the peephole optimizer and the
+// layout of the assembly file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "symbols/symbols.h"
+
+namespace mivo::codegen {
+
+enum class PCode : std::uint16_t {
+  NONE = 0,
+#define PCODE(number, name, flags, text) name = number,
+#include "codegen/pcodes.def"
+#undef PCODE
+};
+inline constexpr int kPCodeCount = 106;
+
+// Flag bits of a PCode, read by the optimizer.
+inline constexpr std::uint8_t FlReadsB = 0x01;       // the template reads BX
+inline constexpr std::uint8_t FlWritesB = 0x02;      // sets BX without reading it
+inline constexpr std::uint8_t FlReadsA = 0x08;       // reads AX
+inline constexpr std::uint8_t FlWritesA = 0x10;      // sets AX without reading it
+inline constexpr std::uint8_t FlPushes = 0x40;       // pushes one word
+inline constexpr std::uint8_t FlCommutative = 0x80;  // AX and BX may be exchanged
+
+[[nodiscard]] std::uint8_t pcode_flags(PCode p);
+[[nodiscard]] const char* pcode_template(PCode p);
+[[nodiscard]] const char* pcode_name(PCode p);
+
+// One held PCode. The operand is a number, a label number or a SymbolRef.
+struct StagedOp {
+  PCode pcode;
+  std::int16_t operand;
+};
+
+inline constexpr int kStagingOps = 200;
+using StagePos = std::int16_t;
+inline constexpr StagePos kNoPos = -1;
+
+extern std::array<StagedOp, kStagingOps> staging_buffer;
+extern StagePos stage_position;  // next free StagedOp; during a flush the scan position
+extern StagePos stage_end_mark;  // during a flush, the number of StagedOps flushed
+extern std::int16_t stack_level; // offset of SP from BP in bytes
+extern bool value_used;          // the value left in AX by staged code is needed after it
+
+void emit(PCode pcode, std::int16_t operand = 0);
+void stage_begin(StagePos& before, StagePos& start);
+void stage_end(StagePos before, StagePos start);
+void stage_flush();
+// The peephole pass at the flush's scan position.
+void apply_rules();
+
+// Template printer and output primitives; everything goes to driver::output_file.
+void print_template(PCode pcode, std::int16_t operand);
+void put_char(char c);
+void print_string(const char* text);
+void print_line(const char* text);
+void print_name(const char* name);
+void print_decimal(std::int16_t value);
+void poll_keyboard();
+
+// Assembly file layout.
+enum class Segment : std::uint8_t { SegNone = 0, SegData = 1, SegCode = 2 };
+extern Segment current_segment;
+
+void write_header();
+void write_trailer();
+void set_segment(Segment segment);
+// PUBLIC line and label for the name in input::name_buffer.
+void declare_public(symbols::Identity identity);
+void declare_external(const char* name, int element_size, symbols::Identity identity);
+[[nodiscard]] const char* size_keyword(int element_size, symbols::Identity identity);
+void dump_literals(int element_size);
+void define_storage(int element_size, std::int16_t count);
+void pointer_self_word();
+
+void reset();
+
+}  // namespace mivo::codegen

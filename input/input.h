@@ -1,0 +1,98 @@
+// Source input: line reading, include files, in-line assembly copying, the
+// preprocessor, the scanner's questions and the diagnostics.
+//
+// There is no token stream. The parser works on the characters of the
+// current line through one cursor; the operations below answer small
+// questions about the text at the cursor and pull in new lines when the
+// parser runs off the end of one.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace mivo::input {
+
+inline constexpr int kLineBytes = 128;
+inline constexpr int kNameBytes = 9;  // 8 significant characters and a zero byte
+
+// The two line buffers and the cursor through which every scan reads.
+struct LineBuffer {
+  std::array<char, kLineBytes> raw_line;    // the line as read (at most 126 chars)
+  std::array<char, kLineBytes> clean_line;  // the preprocessed line (at most 127 chars)
+  char* current_line;                       // raw_line or clean_line
+  int cursor;                               // index of the next character to scan
+  std::int16_t cur_char;                    // character at the cursor, 0 at line end
+  std::int16_t peek_char;                   // the one after it, 0 when cur_char is 0
+};
+
+// Compiler-wide input state.
+extern LineBuffer line;
+extern int source_file;    // handle of the main input, platform::kNoHandle when closed
+extern int include_file;   // the single include slot, kNoHandle when empty
+extern bool end_of_input;  // set when no input file remains; never cleared
+extern bool preprocess_on; // false only while an #asm block is copied
+
+// Scanner results and buffers.
+extern char name_buffer[kNameBytes];        // names of declarations, arguments, labels
+extern char macro_name_buffer[kNameBytes];  // names of #define, #ifdef, #ifndef
+extern std::int16_t operator_index;  // position of the operator found by match_operator
+extern std::int16_t operator_length; // its length
+
+// Diagnostics: set when one is shown; quiets the rest of the statement.
+extern bool error_shown;
+
+// Line input.
+void read_line();
+void advance(int n);
+void restart_line();
+std::int16_t take_char();
+void discard_line();
+void open_include();
+void copy_asm_block();
+
+// Preprocessor.
+void preprocess_line();
+void define_macro();
+
+// Scanner.
+void skip_blanks();
+[[nodiscard]] bool at_white_space();
+void check_free_memory();
+std::int16_t fetch_char();
+bool scan_name(char* buffer);
+[[nodiscard]] int prefix_length(const char* text, const char* literal);
+[[nodiscard]] int word_match_length(const char* a, const char* b, int maximum);
+bool match_text(const char* literal);
+bool match_word(const char* keyword);
+bool match_operator(const char* list);
+[[nodiscard]] bool at_statement_end();
+void skip_junk();
+[[nodiscard]] bool is_name_start(std::int16_t c);
+[[nodiscard]] bool is_name_char(std::int16_t c);
+[[nodiscard]] std::int16_t read_le(const std::uint8_t* position, int count);
+void write_le(std::int16_t value, std::uint8_t* position, int count);
+// The characters at the cursor (for callers that save and restore the cursor).
+[[nodiscard]] const char* text_at_cursor();
+void set_cursor(int position);
+
+// Diagnostics.
+void report_error(const char* message);
+void show_line(const char* text, int stream);
+void print_marker(const char* message, int stream);
+void require_token(const char* literal);
+void require_semicolon();
+void report_illegal_symbol();
+void report_already_defined();
+void report_must_be_lvalue();
+void report_no_matching_if();
+// Reports the message and ends the run with status 7.
+[[noreturn]] void report_fatal(const char* message);
+
+// Start-up state of line input, preprocessor (macros, conditionals), scanner
+// and diagnostics. Called by the driver before every run.
+void reset();
+// Records the stack position of the entry, from which check_free_memory
+// measures how deep the parser's recursion has gone.
+void mark_stack_base();
+
+}  // namespace mivo::input

@@ -1,0 +1,79 @@
+// The operating-system layer: the small set of services the compiler needs
+// from its host, shaped the way the rest of the program expects them.
+//
+// Files are reached through small integer handles, as on the compiler's home
+// system: 0 is standard input, 1 standard output, 2 standard error, and files
+// opened later take the lowest free number from 3 up. Writes to a handle that
+// is not open are ignored.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace mivo::platform {
+
+inline constexpr int kStdin = 0;
+inline constexpr int kStdout = 1;
+inline constexpr int kStderr = 2;
+inline constexpr int kMaxHandles = 16;
+inline constexpr int kNoHandle = -1;
+
+enum class OpenMode : std::uint8_t { Read, Write };
+
+// Opens a file; Read for reading as text, Write creates or truncates it.
+// Returns the handle, or kNoHandle when the file cannot be opened.
+[[nodiscard]] int open_file(const char* name, OpenMode mode);
+void close_file(int handle);
+// Flushes and closes every handle, the standard ones included.
+void close_all();
+[[nodiscard]] bool is_open(int handle);
+// True when the two names denote the same existing file.
+[[nodiscard]] bool same_file(const char* a, const char* b);
+
+// Reads one line of text: at most max_chars characters, stopping after a
+// newline (which is kept). A CR LF pair arrives as one newline and a Ctrl-Z
+// byte ends the file. Returns the number of characters stored (no terminator
+// is written), 0 at the end of the file. A SIGINT during a blocking read ends
+// the run with status 2.
+[[nodiscard]] int read_text_line(int handle, char* buffer, int max_chars);
+
+// Buffered writes. On a handle marked with set_crlf every newline goes out
+// as CR LF.
+void write_char(int handle, char c);
+void write_string(int handle, const char* text);
+void set_crlf(int handle, bool on);
+void flush(int handle);
+
+// True when standard output is an interactive terminal.
+[[nodiscard]] bool stdout_is_console();
+
+// Keyboard: Ctrl-C at the terminal arrives as SIGINT and is remembered until
+// the next poll. Ctrl-S is the terminal's own output pause.
+void install_interrupt_handler();
+[[nodiscard]] bool interrupt_pending();
+void clear_interrupt();
+
+// Waits until the user has typed a line on the controlling terminal. Never
+// reads standard input; returns at once when there is no terminal.
+void pause_for_enter();
+
+// How a run ends. end_run throws RunEnd; the entry catches it, writes
+// "Exit Code: N" for a non-zero status, closes every file and returns.
+struct RunEnd {
+  int status;
+};
+[[noreturn]] void end_run(int status);
+
+// Test and fuzzing support: while a sink is set, everything written to
+// standard output is appended to it instead. Standard error is discarded
+// when quiet_stderr is on.
+void set_stdout_sink(std::string* sink);
+// While a source is set, standard input reads these bytes instead.
+void set_stdin_source(const char* data, std::size_t size);
+void set_quiet_stderr(bool quiet);
+
+// Returns the layer to its start-up state (all files closed, no interrupt).
+void reset();
+
+}  // namespace mivo::platform

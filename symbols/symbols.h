@@ -1,0 +1,115 @@
+// Symbol tables, internal labels and the control-statement stack.
+//
+// All names live in one 3500-byte block of packed SymbolEntry records: the
+// LocalSymbolTable (a stack) in its first 300 bytes, the GlobalSymbolTable
+// (a hash table of 200 slots of 16 bytes) in the rest. A symbol is referred to
+// by its byte offset in that block (SymbolRef), a 16-bit value that code
+// generation can carry in a StagedOp operand.
+//
+// Entry layout (multi-byte fields little-endian):
+//   0 identity, 1 data_type, 2 storage, 3-4 size, 5-6 offset, 7.. name.
+// Global names are followed by zero bytes; local names by one name_length byte.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace mivo::symbols {
+
+enum class Identity : std::uint8_t {
+  IdLabel = 0,     // statement label; also an argument not yet declared
+  IdVariable = 1,  // scalar variable
+  IdArray = 2,
+  IdPointer = 3,
+  IdFunction = 4,
+};
+
+// The code shifted right by 2 is the element size; bit 0 means unsigned.
+enum class DataType : std::uint8_t {
+  TyNone = 0,
+  TyChar = 4,
+  TyUChar = 5,
+  TyInt = 8,
+  TyUInt = 9,
+};
+
+enum class Storage : std::uint8_t {
+  StNone = 0,      // statement labels
+  StAuto = 1,      // arguments and block locals, addressed from BP
+  StGlobal = 2,    // defined here, made public
+  StExtern = 3,    // declared extern
+  StImplicit = 4,  // function called before any declaration
+};
+
+enum class Table : std::uint8_t { Global, Local };
+
+[[nodiscard]] constexpr int element_size(DataType t) { return static_cast<int>(t) >> 2; }
+[[nodiscard]] constexpr bool is_unsigned(DataType t) { return (static_cast<int>(t) & 1) != 0; }
+
+inline constexpr int kSymbolBlockBytes = 3500;
+inline constexpr int kLocalTableBytes = 300;
+inline constexpr int kLocalTableLimit = 284;  // fill level above which no entry is added
+inline constexpr int kGlobalEntryBytes = 16;
+inline constexpr int kGlobalSlots = 200;
+inline constexpr int kGlobalModulus = 199;
+inline constexpr int kNameOffset = 7;
+
+using SymbolRef = std::int16_t;
+inline constexpr SymbolRef kNoSymbol = -1;
+
+// The symbol block and the local stack's fill level (offset of the next free byte).
+extern std::array<std::uint8_t, kSymbolBlockBytes> symbol_block;
+extern std::int16_t local_top;
+
+// Field access by reference.
+[[nodiscard]] Identity identity(SymbolRef s);
+[[nodiscard]] DataType data_type(SymbolRef s);
+[[nodiscard]] Storage storage(SymbolRef s);
+[[nodiscard]] std::int16_t size(SymbolRef s);
+[[nodiscard]] std::int16_t offset(SymbolRef s);
+// The name's characters; they end at the first byte below 32.
+[[nodiscard]] const char* name(SymbolRef s);
+void set_identity(SymbolRef s, Identity v);
+void set_data_type(SymbolRef s, DataType v);
+void set_storage(SymbolRef s, Storage v);
+void set_size(SymbolRef s, std::int16_t v);
+void set_offset(SymbolRef s, std::int16_t v);
+
+[[nodiscard]] std::uint16_t name_hash(const char* name);
+// Open-addressing search shared with the macro table. Returns true with the
+// slot found; false with the first free slot met, or false with *slot null
+// when every probed slot is taken.
+bool hashed_lookup(const char* name, std::uint8_t* table_start, int entry_size, int slot_count,
+                   const std::uint8_t* probe_end, int name_position, std::uint8_t** slot);
+
+[[nodiscard]] SymbolRef find_global(const char* name);
+[[nodiscard]] SymbolRef find_local(const char* name);
+SymbolRef add_symbol(const char* name, Identity identity, DataType data_type, std::int16_t size,
+                     std::int16_t offset, Table table, Storage storage);
+[[nodiscard]] SymbolRef next_local(SymbolRef entry);
+void reset_locals();
+void release_locals(std::int16_t mark);
+
+// Internal labels, numbered from 1 for the whole run.
+extern std::uint16_t label_counter;
+std::int16_t new_label();
+
+// The control-statement stack used by break and continue.
+struct ControlFrame {
+  std::int16_t entry_stack_level;  // stack_level when the statement began
+  std::int16_t continue_label;     // 0 for a switch
+  std::int16_t exit_label;
+};
+inline constexpr int kControlFrames = 10;
+extern std::array<ControlFrame, kControlFrames> control_stack;
+extern int control_top;  // index of the next free frame
+
+void push_control(ControlFrame& frame);
+void pop_control();
+// The index of the frame just below position, or -1 after reporting
+// "out of context" when there is none.
+[[nodiscard]] int enclosing_frame(int position);
+
+void reset();
+
+}  // namespace mivo::symbols
