@@ -19,6 +19,10 @@ bool parse_declarator(symbols::DataType type, symbols::Identity array_identity,
                       symbols::Identity& identity, std::int16_t& size);
 // The declarators of one local declaration, up to its ';'.
 void declare_locals(symbols::DataType type);
+// Steps over the type keywords char, int, unsigned, unsigned char and
+// unsigned int and delivers their DataType; false (nothing but blanks
+// consumed) when none begins the text.
+[[nodiscard]] bool match_type(symbols::DataType& type);
 
 void reset();
 

@@ -7,18 +7,21 @@
 namespace mivo::driver {
 
 // Option state, set by parse_options.
-extern int listing_file;        // handle receiving the listing, 0 for none
-extern int output_file;         // handle of the assembly output
-extern bool optimize_enabled;   // off with "-no"
-extern bool alarm_option;       // "-a": bell after each diagnostic
-extern bool monitor_option;     // "-m": echo function headers
-extern bool pause_option;       // "-p": wait after each diagnostic
+extern int listing_file;       // handle receiving the listing, 0 for none
+extern int output_file;        // handle of the assembly output
+extern bool optimize_enabled;  // off with "-no"
+extern bool alarm_option;      // "-a": bell after each diagnostic
+extern bool monitor_option;    // "-m": echo function headers
+extern bool pause_option;      // "-p": wait after each diagnostic
 
 void parse_options();
 void open_next_input();
 // Opens the file or ends the run with "open error on " and status 7.
 int open_or_fail(const char* name, platform::OpenMode mode);
 void compile_program();
+
+// Start-up state of the options, the saved words and the input files.
+void reset();
 
 // The whole run, from the banner to the exit status. The words are kept for
 // the run; argv[0] is the program's name.

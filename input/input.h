@@ -27,16 +27,16 @@ struct LineBuffer {
 
 // Compiler-wide input state.
 extern LineBuffer line;
-extern int source_file;    // handle of the main input, platform::kNoHandle when closed
-extern int include_file;   // the single include slot, kNoHandle when empty
-extern bool end_of_input;  // set when no input file remains; never cleared
-extern bool preprocess_on; // false only while an #asm block is copied
+extern int source_file;     // handle of the main input, platform::kNoHandle when closed
+extern int include_file;    // the single include slot, kNoHandle when empty
+extern bool end_of_input;   // set when no input file remains; never cleared
+extern bool preprocess_on;  // false only while an #asm block is copied
 
 // Scanner results and buffers.
 extern char name_buffer[kNameBytes];        // names of declarations, arguments, labels
 extern char macro_name_buffer[kNameBytes];  // names of #define, #ifdef, #ifndef
-extern std::int16_t operator_index;  // position of the operator found by match_operator
-extern std::int16_t operator_length; // its length
+extern std::int16_t operator_index;         // position of the operator found by match_operator
+extern std::int16_t operator_length;        // its length
 
 // Diagnostics: set when one is shown; quiets the rest of the statement.
 extern bool error_shown;

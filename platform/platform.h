@@ -30,6 +30,9 @@ void close_all();
 [[nodiscard]] bool is_open(int handle);
 // True when the two names denote the same existing file.
 [[nodiscard]] bool same_file(const char* a, const char* b);
+// True when both handles are open on the same regular file (so that reading
+// one would read what is written to the other).
+[[nodiscard]] bool same_open_file(int a, int b);
 
 // Reads one line of text: at most max_chars characters, stopping after a
 // newline (which is kept). A CR LF pair arrives as one newline and a Ctrl-Z
@@ -44,6 +47,9 @@ void write_char(int handle, char c);
 void write_string(int handle, const char* text);
 void set_crlf(int handle, bool on);
 void flush(int handle);
+// True once a write on the handle has failed (the handle stays usable; the
+// failed bytes are lost). Cleared when the handle is opened again.
+[[nodiscard]] bool write_failed(int handle);
 
 // True when standard output is an interactive terminal.
 [[nodiscard]] bool stdout_is_console();
@@ -69,11 +75,18 @@ struct RunEnd {
 // standard output is appended to it instead. Standard error is discarded
 // when quiet_stderr is on.
 void set_stdout_sink(std::string* sink);
+// The same for standard error (set_quiet_stderr wins over a sink).
+void set_stderr_sink(std::string* sink);
 // While a source is set, standard input reads these bytes instead.
 void set_stdin_source(const char* data, std::size_t size);
 void set_quiet_stderr(bool quiet);
+// While a console source is set, pause_for_enter reads these bytes instead of
+// the terminal, and returns at once when they run out.
+void set_console_source(const char* data, std::size_t size);
 
-// Returns the layer to its start-up state (all files closed, no interrupt).
+// Returns the layer to its start-up state: every file closed, the standard
+// handles open again without CR LF, no interrupt pending. The test
+// redirections above stay as they were set.
 void reset();
 
 }  // namespace mivo::platform

@@ -1,0 +1,119 @@
+// emit and the staging buffer: PCodes are printed at once, or held while a
+// staging region is open and printed (after the peephole pass) when the
+// outermost region closes.
+#include "codegen/codegen.h"
+#include "driver/driver.h"
+#include "input/input.h"
+
+namespace mivo::codegen {
+
+// The held PCodes of the open staging region.
+std::array<StagedOp, kStagingOps> staging_buffer{};
+// Next free StagedOp, kNoPos while staging is off; the scan position during a flush.
+StagePos stage_position = kNoPos;
+// During a flush, the number of StagedOps being flushed.
+StagePos stage_end_mark = 0;
+// Offset of SP from BP in bytes.
+std::int16_t stack_level = 0;
+// Whether the value left in AX by the staged code is needed afterwards.
+bool value_used = true;
+
+namespace {
+
+std::int16_t add16(std::int16_t a, int b) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(a) + static_cast<std::uint16_t>(b));
+}
+
+// The PCode that must run before p, or NONE.
+PCode preparation_of(PCode p) {
+  switch (p) {
+    case PCode::LDB_A_X:
+    case PCode::LDUB_A_X:
+    case PCode::LDW_A_X:
+      return PCode::MOV_B_A;
+    case PCode::SUB_AB:
+    case PCode::DIV_AB:
+    case PCode::UDIV_AB:
+    case PCode::MOD_AB:
+    case PCode::UMOD_AB:
+      return PCode::SWAP_AB;
+    default:
+      return PCode::NONE;
+  }
+}
+
+// Keeps stack_level for the PCodes that move SP; returns the operand to use.
+std::int16_t track_stack(PCode p, std::int16_t operand) {
+  switch (p) {
+    case PCode::PUSH_A:
+      stack_level = add16(stack_level, -2);
+      return operand;
+    case PCode::POP_B:
+      stack_level = add16(stack_level, 2);
+      return operand;
+    case PCode::ADJ_SP:
+    case PCode::LEAVE: {
+      const std::int16_t change = add16(operand, -stack_level);
+      stack_level = operand;
+      return change;
+    }
+    default:
+      return operand;
+  }
+}
+
+}  // namespace
+
+// Issues one PCode: prepares the registers, keeps stack_level, then prints
+// it or holds it in the open staging region.
+void emit(PCode pcode, std::int16_t operand) {
+  const PCode preparation = preparation_of(pcode);
+  if (preparation != PCode::NONE) emit(preparation, 0);
+  operand = track_stack(pcode, operand);
+  if (stage_position == kNoPos) {
+    print_template(pcode, operand);
+    return;
+  }
+  if (stage_position >= kStagingOps) {
+    input::report_error("staging buffer overflow");
+    return;
+  }
+  staging_buffer[static_cast<std::size_t>(stage_position)] = StagedOp{pcode, operand};
+  ++stage_position;
+}
+
+// Opens a region; before is the write position on entry (kNoPos when staging
+// was off), start the position where the region begins.
+void stage_begin(StagePos& before, StagePos& start) {
+  before = stage_position;
+  if (stage_position == kNoPos) stage_position = 0;
+  start = stage_position;
+}
+
+// Closes a region: an inner one (before given) is dropped; the outermost is
+// flushed when start is given and dropped otherwise.
+void stage_end(StagePos before, StagePos start) {
+  if (before != kNoPos) {
+    stage_position = before;
+    return;
+  }
+  if (start != kNoPos) stage_flush();
+  stage_position = kNoPos;
+}
+
+// Optimizes and prints every held StagedOp in order.
+void stage_flush() {
+  stage_end_mark = stage_position;
+  stage_position = 0;
+  while (stage_position < stage_end_mark) {
+    if (driver::optimize_enabled) {
+      apply_rules();
+      if (stage_position >= stage_end_mark) break;
+    }
+    const StagedOp& op = staging_buffer[static_cast<std::size_t>(stage_position)];
+    print_template(op.pcode, op.operand);
+    ++stage_position;
+  }
+}
+
+}  // namespace mivo::codegen

@@ -1,0 +1,65 @@
+// The PCode table: flag byte, template and name of every code-generation
+// operation, built from pcodes.def.
+#include <cstddef>
+
+#include "codegen/codegen.h"
+
+namespace mivo::codegen {
+
+namespace {
+
+struct PCodeRow {
+  int number;
+  const char* name;
+  std::uint8_t flags;
+  const char* text;
+};
+
+constexpr std::array<PCodeRow, kPCodeCount> kPCodeTable = {{
+#define PCODE(number, name, flags, text) {number, #name, flags, text},
+#include "codegen/pcodes.def"
+#undef PCODE
+}};
+
+constexpr bool rows_numbered_in_order() {
+  for (std::size_t i = 0; i < kPCodeTable.size(); ++i) {
+    if (kPCodeTable[i].number != static_cast<int>(i) + 1) return false;
+  }
+  return true;
+}
+static_assert(rows_numbered_in_order(), "pcodes.def rows must be numbered 1..106 without gaps");
+
+constexpr std::uint8_t kUnusedFlagBits = 0x24;
+constexpr bool no_unused_flag_bits() {
+  for (const PCodeRow& row : kPCodeTable) {
+    if ((row.flags & kUnusedFlagBits) != 0) return false;
+  }
+  return true;
+}
+static_assert(no_unused_flag_bits(), "flag bits 0x04 and 0x20 are never set");
+
+// The row of a PCode, or null for NONE and numbers out of range.
+const PCodeRow* row_of(PCode p) {
+  const int n = static_cast<int>(p);
+  if (n < 1 || n > kPCodeCount) return nullptr;
+  return &kPCodeTable[static_cast<std::size_t>(n - 1)];
+}
+
+}  // namespace
+
+std::uint8_t pcode_flags(PCode p) {
+  const PCodeRow* row = row_of(p);
+  return row != nullptr ? row->flags : 0;
+}
+
+const char* pcode_template(PCode p) {
+  const PCodeRow* row = row_of(p);
+  return row != nullptr ? row->text : "";
+}
+
+const char* pcode_name(PCode p) {
+  const PCodeRow* row = row_of(p);
+  return row != nullptr ? row->name : "NONE";
+}
+
+}  // namespace mivo::codegen

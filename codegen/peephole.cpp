@@ -1,0 +1,265 @@
+// The peephole optimizer: at each scan position of a flush, offers the held
+// StagedOps to the rule table and rewrites them in place. It works only on
+// the StagedOps from the scan position up to the end mark.
+#include "codegen/peephole.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "codegen/codegen.h"
+#include "codegen/peephole_rules.h"
+#include "symbols/symbols.h"
+
+namespace mivo::codegen {
+
+namespace {
+
+[[nodiscard]] constexpr std::uint8_t high_byte(std::uint16_t w) {
+  return w >> 8;
+}
+[[nodiscard]] constexpr std::int8_t low_arg(std::uint16_t w) {
+  return static_cast<std::int8_t>(w & 0xFF);
+}
+[[nodiscard]] constexpr bool is_pcode(std::uint16_t w) {
+  return w >= 1 && w <= kPCodeCount;
+}
+
+// A pattern element that needs a StagedOp of its own below the end mark.
+[[nodiscard]] constexpr bool needs_op(std::uint16_t e) {
+  return is_pcode(e) || e == ANY || e == COMMUTATIVE || e == POP_MATCH;
+}
+
+[[nodiscard]] constexpr bool is_guard(std::uint16_t e) {
+  return high_byte(e) == NOT_POINTER_SYM || high_byte(e) == NOT_FUNCTION_SYM;
+}
+
+// Checks the actions from word w on with the current position pos, along
+// every path the tests can take: each word is known, every StagedOp named
+// lies in [0, reach), and the rule ends on a position below reach (the
+// StagedOp that the flush prints next).
+constexpr bool actions_valid(const PeepholeRule& r, int w, int pos, int reach, bool skipping) {
+  for (; w < kRuleWords; ++w) {
+    std::uint16_t word = r.words[w];
+    if (skipping) {
+      if (word == 0) skipping = false;
+      continue;
+    }
+    if (word == 0) return pos >= 0 && pos < reach;
+    if (is_pcode(word)) continue;
+    auto cmd = static_cast<Command>(high_byte(word));
+    int g = low_arg(word);
+    switch (cmd) {
+      case Command::MOVE:
+        pos += g;
+        break;
+      case Command::COPY_OP:
+      case Command::COPY_ARG:
+      case Command::ADD_ARG:
+      case Command::SWAP_ARG:
+        if (pos + g < 0 || pos + g >= reach) return false;
+        break;
+      case Command::IF_ARG_EQ:
+      case Command::IF_ARG_LT:
+        if (!actions_valid(r, w + 1, pos, reach, true)) return false;
+        break;
+      case Command::SET_POP:
+        if (!is_pcode(word & 0xFF)) return false;
+        break;
+      case Command::NEG_ARG:
+      case Command::BYTE_ARG:
+        break;
+      default:
+        return false;
+    }
+    if (pos < 0 || pos >= reach) return false;
+  }
+  return false;
+}
+
+// A rule is well formed when its pattern has 1..6 known elements, at most one
+// POP_MATCH (and SET_POP only with it), and its actions pass actions_valid.
+constexpr bool rule_valid(const PeepholeRule& r) {
+  int k = 0, reach = 0;
+  bool pop = false;
+  for (; k < kRuleWords && r.words[k] != 0; ++k) {
+    std::uint16_t e = r.words[k];
+    if (is_guard(e)) {
+      if ((e & 0xFF) >= k || !needs_op(r.words[e & 0xFF])) return false;
+    } else if (!needs_op(e) && e != A_DEAD && e != B_DEAD) {
+      return false;
+    }
+    if (e == POP_MATCH) {
+      if (pop) return false;
+      pop = true;
+    }
+    if (needs_op(e)) reach = k + 1;
+  }
+  if (k == 0 || k > kMaxPatternElements || k == kRuleWords) return false;
+  for (int w = k + 1; w < kRuleWords; ++w) {
+    if (high_byte(r.words[w]) == static_cast<int>(Command::SET_POP) && !pop) return false;
+  }
+  return actions_valid(r, k + 1, 0, reach, false);
+}
+
+constexpr bool table_valid() {
+  for (const PeepholeRule& r : peephole_rules) {
+    if (!rule_valid(r)) return false;
+  }
+  return true;
+}
+static_assert(table_valid(), "a peephole rule is malformed or reaches outside its pattern");
+
+[[nodiscard]] std::int16_t wrap_add(std::int16_t a, std::int16_t b) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(a) + static_cast<std::uint16_t>(b));
+}
+
+// Whether pattern element e matches at position c; a POP_MATCH remembers the
+// pop it found. base is the rule's first position, for the guards.
+[[nodiscard]] bool element_matches(std::uint16_t e, int c, StagePos base, StagePos& pop) {
+  bool held = c < stage_end_mark;
+  if (is_pcode(e)) return held && staging_buffer[c].pcode == static_cast<PCode>(e);
+  switch (e) {
+    case ANY:
+      return held;
+    case COMMUTATIVE:
+      return held && (pcode_flags(staging_buffer[c].pcode) & FlCommutative);
+    case POP_MATCH:
+      return pop_search(static_cast<StagePos>(c), pop);
+    case A_DEAD:
+      return register_dead(Register::AX, static_cast<StagePos>(c));
+    case B_DEAD:
+      return register_dead(Register::BX, static_cast<StagePos>(c));
+    default:
+      break;
+  }
+  auto sym = static_cast<symbols::SymbolRef>(staging_buffer[base + (e & 0xFF)].operand);
+  symbols::Identity id = symbols::identity(sym);
+  if (high_byte(e) == NOT_POINTER_SYM) return id != symbols::Identity::IdPointer;
+  return id != symbols::Identity::IdFunction;
+}
+
+// Matches the pattern at the scan position; on success w is the index of the
+// first action word.
+[[nodiscard]] bool pattern_matches(const PeepholeRule& r, int& w, StagePos& pop) {
+  int k = 0;
+  for (; r.words[k] != 0; ++k) {
+    if (!element_matches(r.words[k], stage_position + k, stage_position, pop)) return false;
+  }
+  w = k + 1;
+  return true;
+}
+
+// Carries out one command at the scan position; true when it counts as a
+// change. skipping is set when a test fails.
+bool run_command(std::uint16_t word, StagePos pop, bool& skipping) {
+  StagedOp& cur = staging_buffer[stage_position];
+  int g = low_arg(word);
+  switch (static_cast<Command>(high_byte(word))) {
+    case Command::MOVE:
+      stage_position = static_cast<StagePos>(stage_position + g);
+      return false;
+    case Command::COPY_OP:
+      cur.pcode = staging_buffer[stage_position + g].pcode;
+      return true;
+    case Command::COPY_ARG:
+      cur.operand = staging_buffer[stage_position + g].operand;
+      return true;
+    case Command::ADD_ARG:
+      cur.operand = wrap_add(cur.operand, staging_buffer[stage_position + g].operand);
+      return true;
+    case Command::NEG_ARG:
+      cur.operand = static_cast<std::int16_t>(0u - static_cast<std::uint16_t>(cur.operand));
+      return true;
+    case Command::IF_ARG_EQ:
+      skipping = cur.operand != g;
+      return false;
+    case Command::IF_ARG_LT:
+      skipping = !(cur.operand < g);
+      return false;
+    case Command::SWAP_ARG:
+      std::swap(cur.operand, staging_buffer[stage_position + g].operand);
+      return true;
+    case Command::SET_POP:
+      staging_buffer[pop] = StagedOp{static_cast<PCode>(word & 0xFF), cur.operand};
+      return true;
+    case Command::BYTE_ARG:
+      if (cur.operand < -128 || cur.operand > 255)
+        cur.operand = static_cast<std::int16_t>(cur.operand & 0xFF);
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// AX is read and written through FlReadsA/FlWritesA, BX through FlReadsB/
+// FlWritesB. An unconditional jump leaves the register live, since the code at
+// its target may read it; labels are passed over. Past the held StagedOps BX
+// is dead and AX is dead only when the value of the code is not used.
+bool register_dead(Register r, StagePos c) {
+  std::uint8_t reads = r == Register::AX ? FlReadsA : FlReadsB;
+  std::uint8_t writes = r == Register::AX ? FlWritesA : FlWritesB;
+  for (int i = c; i < stage_end_mark; ++i) {
+    if (staging_buffer[i].pcode == PCode::JMP_L) return false;
+    std::uint8_t flags = pcode_flags(staging_buffer[i].pcode);
+    if (flags & reads) return false;
+    if (flags & writes) return true;
+  }
+  return r == Register::BX || !value_used;
+}
+
+// Finds the POP_B that takes back the word on top of the stack at c: nested
+// pushes raise the depth, an ADJ_SP lowers it by the words it releases, and a
+// release of more words than were pushed since c ends the search.
+bool pop_search(StagePos c, StagePos& pop) {
+  int depth = 0;
+  for (int i = c; i < stage_end_mark; ++i) {
+    const StagedOp& op = staging_buffer[i];
+    if (op.pcode == PCode::POP_B) {
+      if (depth == 0) {
+        pop = static_cast<StagePos>(i);
+        return true;
+      }
+      --depth;
+    } else if (op.pcode == PCode::ADJ_SP) {
+      depth -= op.operand >> 1;
+      if (depth < 0) return false;
+    } else if (pcode_flags(op.pcode) & FlPushes) {
+      ++depth;
+    }
+  }
+  return false;
+}
+
+// Matches the rule's pattern at the scan position and runs its actions,
+// section by section; reports rule_changed.
+bool apply_rule(const PeepholeRule& rule) {
+  int w = 0;
+  StagePos pop = kNoPos;
+  if (!pattern_matches(rule, w, pop)) return false;
+  bool changed = false, skipping = false;
+  for (; w < kRuleWords; ++w) {
+    std::uint16_t word = rule.words[w];
+    if (skipping) {
+      if (word == 0) skipping = false;
+    } else if (word == 0) {
+      break;
+    } else if (is_pcode(word)) {
+      staging_buffer[stage_position].pcode = static_cast<PCode>(word);
+    } else if (run_command(word, pop, skipping)) {
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+// Tries the rules in order at the scan position, starting again at rule 0
+// after every rule that reports a change.
+void apply_rules() {
+  int i = 0;
+  while (i < kRuleCount) {
+    i = apply_rule(peephole_rules[i]) ? 0 : i + 1;
+  }
+}
+
+}  // namespace mivo::codegen

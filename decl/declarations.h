@@ -1,0 +1,30 @@
+// Operations shared by the .cpp files of the declarations subsystem; not part
+// of its public interface.
+#pragma once
+
+#include <cstdint>
+
+#include "symbols/symbols.h"
+
+namespace mivo::decl {
+
+// The comma-separated declarators of one global or extern declaration.
+void declare_global_list(symbols::DataType type, symbols::Storage storage);
+// The data definition of one global object: label, initial values, zero fill.
+void emit_global_data(int element_size, symbols::Identity identity, std::int16_t dimension);
+// One initializer item into the LiteralPool; lowers the caller's remaining count.
+void initializer_item(int element_size, symbols::Identity identity, std::int16_t& remaining);
+// The declarators of one argument declaration, up to its ';'.
+void declare_arguments(symbols::DataType type);
+
+// Wrapping 16-bit arithmetic on values of the compiled program.
+[[nodiscard]] constexpr std::int16_t add16(std::int16_t a, int b) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(a) + static_cast<std::uint16_t>(b));
+}
+[[nodiscard]] constexpr std::int16_t mul16(std::int16_t a, int b) {
+  // Widened first: two uint16_t operands would be multiplied as (signed) int.
+  return static_cast<std::int16_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(a)) *
+                                   static_cast<std::uint16_t>(b));
+}
+
+}  // namespace mivo::decl

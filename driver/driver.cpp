@@ -1,0 +1,131 @@
+// Start-up, the top-level loop and the end of the run.
+#include "driver/driver.h"
+
+#include <new>
+
+#include "codegen/codegen.h"
+#include "decl/decl.h"
+#include "driver/words.h"
+#include "expr/expr.h"
+#include "input/input.h"
+#include "platform/platform.h"
+#include "stmt/stmt.h"
+#include "symbols/symbols.h"
+
+namespace mivo::driver {
+
+// Option state, set by parse_options.
+int listing_file = 0;
+int output_file = platform::kStdout;
+bool optimize_enabled = true;
+bool alarm_option = false;
+bool monitor_option = false;
+bool pause_option = false;
+
+// The saved words and the input-file position, set by run.
+int word_count = 0;
+const char* const* words = nullptr;
+int next_arg = 0;
+int inputs_started = 0;
+
+namespace {
+
+void write_banner() {
+  platform::write_string(platform::kStderr, "Tervic, Version 2.2, Revision Level 117\n");
+  platform::write_string(platform::kStderr, "Copyright (c) 2026 The mivo authors\n");
+  platform::write_string(platform::kStderr, "\n");
+}
+
+void write_exit_code(int status) {
+  char digits[4] = {};
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + status % 10);
+    status /= 10;
+  } while (status > 0);
+  platform::write_string(platform::kStderr, "Exit Code: ");
+  while (n > 0) platform::write_char(platform::kStderr, digits[--n]);
+  platform::write_char(platform::kStderr, '\n');
+}
+
+// Every subsystem back to its start-up state, so that one process can run
+// the compiler many times.
+void reset_all() {
+  platform::reset();
+  input::reset();
+  symbols::reset();
+  codegen::reset();
+  expr::reset();
+  stmt::reset();
+  decl::reset();
+  reset();
+}
+
+// The start-up order, the compilation and the closing of the output.
+void compile_run(int argc, const char* const* argv) {
+  write_banner();
+  word_count = argc;
+  words = argv;
+  parse_options();
+  open_next_input();
+  input::preprocess_line();
+  codegen::write_header();
+  compile_program();
+  codegen::write_trailer();
+  platform::close_file(output_file);
+}
+
+}  // namespace
+
+void reset() {
+  listing_file = 0;
+  output_file = platform::kStdout;
+  optimize_enabled = true;
+  alarm_option = false;
+  monitor_option = false;
+  pause_option = false;
+  word_count = 0;
+  words = nullptr;
+  next_arg = 0;
+  inputs_started = 0;
+}
+
+// Takes top-level items until the input is exhausted: declarations, the
+// three directives, and function definitions.
+void compile_program() {
+  while (!input::end_of_input) {
+    if (input::match_word("extern")) {
+      decl::declare_globals(symbols::Storage::StExtern);
+    } else if (!decl::declare_globals(symbols::Storage::StGlobal)) {
+      if (input::match_text("#asm")) {
+        input::copy_asm_block();
+      } else if (input::match_text("#include")) {
+        input::open_include();
+      } else if (input::match_text("#define")) {
+        input::define_macro();
+      } else {
+        decl::define_function();
+      }
+    }
+    input::skip_blanks();
+  }
+}
+
+int run(int argc, const char* const* argv) {
+  reset_all();
+  input::mark_stack_base();
+  platform::install_interrupt_handler();
+  int status = 0;
+  try {
+    compile_run(argc, argv);
+  } catch (const platform::RunEnd& end) {
+    status = end.status % 256;
+  } catch (const std::bad_alloc&) {
+    status = 1;
+  }
+  if (status != 0) write_exit_code(status);
+  platform::close_all();
+  return status;
+}
+
+}  // namespace mivo::driver

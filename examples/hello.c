@@ -1,0 +1,6 @@
+/* The smallest complete program: one string, one call. */
+
+main()
+{
+    puts("Hello, world!");
+}

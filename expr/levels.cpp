@@ -1,0 +1,457 @@
+// The precedence levels from assignment down to the multiplicative operators,
+// fetching and storing, and the four entry operations of the expression
+// compiler.
+#include <array>
+#include <string_view>
+
+#include "expr/expr.h"
+#include "expr/levels.h"
+#include "input/input.h"
+
+namespace mivo::expr {
+
+using codegen::emit;
+using codegen::PCode;
+using codegen::StagePos;
+using symbols::Identity;
+
+namespace {
+
+struct BinaryOp {
+  const char* text;
+  PCode signed_op;
+  PCode unsigned_op;
+};
+
+// The binary operators of the levels bit-or to multiplicative. A level's
+// match_operator list names its operators in the order of its rows, starting
+// at the level's base index.
+constexpr std::array<BinaryOp, 16> BinaryOpTable{{
+    {"|", PCode::OR_AB, PCode::OR_AB},       {"^", PCode::XOR_AB, PCode::XOR_AB},
+    {"&", PCode::AND_AB, PCode::AND_AB},     {"==", PCode::CMP_EQ, PCode::CMP_EQ},
+    {"!=", PCode::CMP_NE, PCode::CMP_NE},    {"<=", PCode::CMP_LE, PCode::CMP_ULE},
+    {">=", PCode::CMP_GE, PCode::CMP_UGE},   {"<", PCode::CMP_LT, PCode::CMP_ULT},
+    {">", PCode::CMP_GT, PCode::CMP_UGT},    {">>", PCode::SAR_BA, PCode::SAR_BA},
+    {"<<", PCode::SHL_BA, PCode::SHL_BA},    {"+", PCode::ADD_AB, PCode::ADD_AB},
+    {"-", PCode::SUB_AB, PCode::SUB_AB},     {"*", PCode::MUL_AB, PCode::UMUL_AB},
+    {"/", PCode::DIV_AB, PCode::UDIV_AB},    {"%", PCode::MOD_AB, PCode::UMOD_AB},
+}};
+
+// The assignment operators, tried in this order as plain prefixes: each
+// longer operator comes before the shorter one it contains. "=" has no
+// operation.
+constexpr std::array<BinaryOp, 11> AssignOpTable{{
+    {"|=", PCode::OR_AB, PCode::OR_AB},
+    {"^=", PCode::XOR_AB, PCode::XOR_AB},
+    {"&=", PCode::AND_AB, PCode::AND_AB},
+    {"+=", PCode::ADD_AB, PCode::ADD_AB},
+    {"-=", PCode::SUB_AB, PCode::SUB_AB},
+    {"*=", PCode::MUL_AB, PCode::UMUL_AB},
+    {"/=", PCode::DIV_AB, PCode::UDIV_AB},
+    {"%=", PCode::MOD_AB, PCode::UMOD_AB},
+    {">>=", PCode::SAR_BA, PCode::SAR_BA},
+    {"<<=", PCode::SHL_BA, PCode::SHL_BA},
+    {"=", PCode::NONE, PCode::NONE},
+}};
+
+// The operator lists of the binary levels with their base rows.
+constexpr const char* kBitOrList = "|";
+constexpr const char* kBitXorList = "^";
+constexpr const char* kBitAndList = "&";
+constexpr const char* kEqualityList = "== !=";
+constexpr const char* kRelationalList = "<= >= < >";
+constexpr const char* kShiftList = ">> <<";
+constexpr const char* kAdditiveList = "+ -";
+constexpr const char* kMultiplicativeList = "* / %";
+
+// True when the blank-separated list names the table's rows from base on.
+constexpr bool list_matches_rows(std::string_view list, int base) {
+  int row = base;
+  while (!list.empty()) {
+    const auto blank = list.find(' ');
+    const std::string_view op = list.substr(0, blank);
+    if (row >= static_cast<int>(BinaryOpTable.size()) || op != BinaryOpTable[row].text) {
+      return false;
+    }
+    ++row;
+    list = blank == std::string_view::npos ? std::string_view{} : list.substr(blank + 1);
+  }
+  return true;
+}
+static_assert(list_matches_rows(kBitOrList, 0));
+static_assert(list_matches_rows(kBitXorList, 1));
+static_assert(list_matches_rows(kBitAndList, 2));
+static_assert(list_matches_rows(kEqualityList, 3));
+static_assert(list_matches_rows(kRelationalList, 5));
+static_assert(list_matches_rows(kShiftList, 9));
+static_assert(list_matches_rows(kAdditiveList, 11));
+static_assert(list_matches_rows(kMultiplicativeList, 13));
+
+// One row of the test-and-jump table of compile_condition: after a
+// comparison of a value with constant 0 (last_op), the jump taken when the
+// comparison is false. NONE means no test at all.
+struct ZeroTest {
+  PCode comparison;
+  PCode jump;
+};
+constexpr std::array<ZeroTest, 10> ZeroTestTable{{
+    {PCode::CMP_EQ, PCode::JMP_IF_NZ},
+    {PCode::CMP_ULE, PCode::JMP_IF_NZ},
+    {PCode::CMP_NE, PCode::JMP_IF_Z},
+    {PCode::CMP_UGT, PCode::JMP_IF_Z},
+    {PCode::CMP_GT, PCode::JMP_IF_LE0},
+    {PCode::CMP_GE, PCode::JMP_IF_NEG},
+    {PCode::CMP_LT, PCode::JMP_IF_GE0},
+    {PCode::CMP_LE, PCode::JMP_IF_GT0},
+    {PCode::CMP_ULT, PCode::JMP_L},
+    {PCode::CMP_UGE, PCode::NONE},
+}};
+
+// Compiles a binary level: operands at the next level, joined left to right
+// by the operators of the list.
+bool parse_binary_level(const char* list, int base, Level next, ValueDescriptor& d) {
+  const bool lvalue = parse_level(next, d);
+  if (!input::match_operator(list)) {
+    return lvalue;
+  }
+  if (lvalue) {
+    fetch(d);
+  }
+  while (input::match_operator(list)) {
+    const BinaryOp& row = BinaryOpTable[static_cast<std::size_t>(base + input::operator_index)];
+    input::advance(input::operator_length);
+    ValueDescriptor right;
+    apply_binary(row.signed_op, row.unsigned_op, next, d, right);
+  }
+  return false;
+}
+
+// Compiles "||" or "&&": every operand is tested with the jump as it comes;
+// the result is jump_value when a jump was taken, fall_value otherwise.
+bool parse_logical_level(const char* op, PCode jump, std::int16_t jump_value,
+                         std::int16_t fall_value, Level next, ValueDescriptor& d) {
+  std::int16_t taken = 0;
+  bool lvalue = parse_level(next, d);
+  while (input::match_operator(op)) {
+    input::advance(input::operator_length);
+    if (taken == 0) {
+      taken = symbols::new_label();
+    }
+    load_and_jump(lvalue, jump, taken, d);
+    lvalue = parse_level(next, d);
+  }
+  if (taken == 0) {
+    return lvalue;
+  }
+  load_and_jump(lvalue, jump, taken, d);
+  emit(PCode::LDW_A_I, fall_value);
+  const std::int16_t end = symbols::new_label();
+  emit(PCode::JMP_L, end);
+  emit(PCode::LABEL, taken);
+  emit(PCode::LDW_A_I, jump_value);
+  emit(PCode::LABEL, end);
+  d.indirect_type = DataType::TyNone;
+  d.pointer_type = DataType::TyNone;
+  d.constant_type = DataType::TyNone;
+  d.constant_value = 0;
+  d.zero_mark = codegen::kNoPos;
+  return false;
+}
+
+// Compiles one branch of "?:" and leaves its value in AX.
+void parse_branch(ValueDescriptor& branch) {
+  if (parse_level(parse_conditional, branch)) {
+    fetch(branch);
+  } else if (branch.is_constant()) {
+    emit(PCode::LDW_A_I, branch.constant_value);
+  }
+}
+
+// Gives the result of "?:" the pointer description of its branches. The
+// element type of a pointer result comes with the branch it is taken from.
+void merge_branches(ValueDescriptor& d, const ValueDescriptor& a, const ValueDescriptor& b) {
+  const ValueDescriptor* from = nullptr;
+  if (a.is_constant() && b.is_constant()) {
+    d.indirect_type = DataType::TyNone;
+    d.pointer_type = DataType::TyNone;
+    return;
+  }
+  if (b.is_constant()) {
+    from = &a;
+  } else if (a.is_constant() || a.pointer_type == b.pointer_type) {
+    from = &b;
+  } else {
+    input::report_error("mismatched expressions");
+    return;
+  }
+  d.indirect_type = from->indirect_type;
+  d.pointer_type = from->pointer_type;
+  if (from->pointer_type != DataType::TyNone) {
+    d.symbol = from->symbol;
+  }
+}
+
+}  // namespace
+
+DataType symbol_type(SymbolRef s) {
+  return s == symbols::kNoSymbol ? DataType::TyNone : symbols::data_type(s);
+}
+
+Identity symbol_identity(SymbolRef s) {
+  return s == symbols::kNoSymbol ? Identity::IdLabel : symbols::identity(s);
+}
+
+void drop_back(StagePos pos) { codegen::stage_end(pos, codegen::kNoPos); }
+
+// Runs a level in a staging region of its own; the code of a constant
+// operand is dropped again (the consumer loads the constant itself).
+bool parse_level(Level level, ValueDescriptor& d) {
+  StagePos before = codegen::kNoPos;
+  StagePos start = codegen::kNoPos;
+  codegen::stage_begin(before, start);
+  const bool lvalue = level(d);
+  if (d.is_constant()) {
+    drop_back(before);
+  }
+  return lvalue;
+}
+
+// The assignment operators: left side at the conditional level, right side
+// at this level again (right-associative).
+bool parse_assignment(ValueDescriptor& d) {
+  const bool lvalue = parse_level(parse_conditional, d);
+  if (d.is_constant()) {
+    emit(PCode::LDW_A_I, d.constant_value);
+  }
+  const BinaryOp* row = nullptr;
+  for (const BinaryOp& candidate : AssignOpTable) {
+    if (input::match_text(candidate.text)) {
+      row = &candidate;
+      break;
+    }
+  }
+  if (row == nullptr) {
+    return lvalue;
+  }
+  if (!lvalue) {
+    input::report_must_be_lvalue();
+    return false;
+  }
+  const StoreTarget target{d.symbol, d.indirect_type};
+  const bool compound = row->signed_op != PCode::NONE;
+  ValueDescriptor right;
+  if (target.indirect_type != DataType::TyNone) {
+    if (compound) {
+      emit(PCode::PUSH_A);
+      fetch(d);
+    }
+    apply_binary(row->signed_op, row->unsigned_op, parse_assignment, d, right);
+    if (compound) {
+      emit(PCode::POP_B);
+    }
+  } else if (compound) {
+    fetch(d);
+    apply_binary(row->signed_op, row->unsigned_op, parse_assignment, d, right);
+  } else if (parse_assignment(right)) {
+    fetch(right);
+  }
+  store(target);
+  // The value in AX is the one stored; no comparison with zero is left to
+  // shorten (a mark set while arranging the operands would drop the store).
+  d.zero_mark = codegen::kNoPos;
+  return false;
+}
+
+// "?" and ":": the condition at the logical-or level, both branches at this
+// level. Never a constant.
+bool parse_conditional(ValueDescriptor& d) {
+  const bool lvalue = parse_level(parse_logical_or, d);
+  if (!input::match_text("?")) {
+    return lvalue;
+  }
+  const std::int16_t else_label = symbols::new_label();
+  load_and_jump(lvalue, PCode::JMP_IF_Z, else_label, d);
+  ValueDescriptor a;
+  parse_branch(a);
+  input::require_token(":");
+  const std::int16_t end_label = symbols::new_label();
+  emit(PCode::JMP_L, end_label);
+  emit(PCode::LABEL, else_label);
+  ValueDescriptor b;
+  parse_branch(b);
+  emit(PCode::LABEL, end_label);
+  d.constant_type = DataType::TyNone;
+  d.constant_value = 0;
+  d.zero_mark = codegen::kNoPos;
+  merge_branches(d, a, b);
+  return false;
+}
+
+// "||": jumps to the true result at the first operand that is not zero.
+bool parse_logical_or(ValueDescriptor& d) {
+  return parse_logical_level("||", PCode::JMP_IF_NZ, 1, 0, parse_logical_and, d);
+}
+
+// "&&": jumps to the false result at the first operand that is zero.
+bool parse_logical_and(ValueDescriptor& d) {
+  return parse_logical_level("&&", PCode::JMP_IF_Z, 0, 1, parse_bit_or, d);
+}
+
+bool parse_bit_or(ValueDescriptor& d) { return parse_binary_level(kBitOrList, 0, parse_bit_xor, d); }
+
+bool parse_bit_xor(ValueDescriptor& d) {
+  return parse_binary_level(kBitXorList, 1, parse_bit_and, d);
+}
+
+bool parse_bit_and(ValueDescriptor& d) {
+  return parse_binary_level(kBitAndList, 2, parse_equality, d);
+}
+
+bool parse_equality(ValueDescriptor& d) {
+  return parse_binary_level(kEqualityList, 3, parse_relational, d);
+}
+
+bool parse_relational(ValueDescriptor& d) {
+  return parse_binary_level(kRelationalList, 5, parse_shift, d);
+}
+
+bool parse_shift(ValueDescriptor& d) { return parse_binary_level(kShiftList, 9, parse_additive, d); }
+
+bool parse_additive(ValueDescriptor& d) {
+  return parse_binary_level(kAdditiveList, 11, parse_multiplicative, d);
+}
+
+bool parse_multiplicative(ValueDescriptor& d) {
+  return parse_binary_level(kMultiplicativeList, 13, parse_unary, d);
+}
+
+// Issues the one load that brings an lvalue's value into AX.
+void fetch(const ValueDescriptor& d) {
+  if (d.indirect_type != DataType::TyNone) {
+    if (type_size(d.indirect_type) == 2) {
+      emit(PCode::LDW_A_X, 0);
+    } else if (symbols::is_unsigned(symbol_type(d.symbol))) {
+      emit(PCode::LDUB_A_X, 0);
+    } else {
+      emit(PCode::LDB_A_X, 0);
+    }
+    return;
+  }
+  const DataType type = symbol_type(d.symbol);
+  if (symbol_identity(d.symbol) == Identity::IdPointer || type_size(type) == 2) {
+    emit(PCode::LDW_A_M, d.symbol);
+  } else if (symbols::is_unsigned(type)) {
+    emit(PCode::LDUB_A_M, d.symbol);
+  } else {
+    emit(PCode::LDB_A_M, d.symbol);
+  }
+}
+
+// Issues the one store of AX (or AL) into the target; for an indirect target
+// the address is in BX.
+void store(const StoreTarget& target) {
+  if (target.indirect_type != DataType::TyNone) {
+    emit(type_size(target.indirect_type) == 1 ? PCode::STB_X_A : PCode::STW_X_A, 0);
+    return;
+  }
+  const bool byte = symbol_identity(target.symbol) != Identity::IdPointer &&
+                    type_size(symbol_type(target.symbol)) == 1;
+  emit(byte ? PCode::STB_M_A : PCode::STW_M_A, target.symbol);
+}
+
+// Brings an operand into AX (fetch or load of the constant) and issues the
+// jump with the label.
+void load_and_jump(bool lvalue, PCode jump, std::int16_t label, const ValueDescriptor& d) {
+  if (lvalue) {
+    fetch(d);
+  } else if (d.is_constant()) {
+    emit(PCode::LDW_A_I, d.constant_value);
+  }
+  emit(jump, label);
+}
+
+DataType parse_expression(std::int16_t& value) {
+  ValueDescriptor d;
+  if (parse_assignment(d)) {
+    fetch(d);
+  }
+  value = d.constant_value;
+  return d.constant_type;
+}
+
+DataType constant_expression(std::int16_t& value) {
+  StagePos before = codegen::kNoPos;
+  StagePos start = codegen::kNoPos;
+  codegen::stage_begin(before, start);
+  const DataType type = parse_expression(value);
+  drop_back(before);
+  if (type == DataType::TyNone) {
+    input::report_error("must be constant expression");
+  }
+  return type;
+}
+
+void compile_expression(bool used) {
+  codegen::value_used = used;
+  for (;;) {
+    StagePos before = codegen::kNoPos;
+    StagePos start = codegen::kNoPos;
+    codegen::stage_begin(before, start);
+    std::int16_t value = 0;
+    (void)parse_expression(value);
+    codegen::stage_end(before, start);
+    input::skip_blanks();
+    if (input::line.cur_char != ',') {
+      break;
+    }
+    input::advance(1);
+  }
+  codegen::value_used = true;
+}
+
+void compile_condition(std::int16_t false_label, bool parenthesised) {
+  if (parenthesised) {
+    input::require_token("(");
+  }
+  StagePos before = codegen::kNoPos;
+  StagePos start = codegen::kNoPos;
+  ValueDescriptor d;
+  for (;;) {
+    codegen::stage_begin(before, start);
+    d = ValueDescriptor{};
+    if (parse_assignment(d)) {
+      fetch(d);
+    }
+    if (!input::match_text(",")) {
+      break;
+    }
+    codegen::stage_end(before, start);
+  }
+  if (parenthesised) {
+    input::require_token(")");
+  }
+  if (d.is_constant()) {
+    drop_back(before);
+    if (d.constant_value == 0) {
+      emit(PCode::JMP_L, false_label);
+    }
+    return;
+  }
+  const ZeroTest* row = nullptr;
+  for (const ZeroTest& candidate : ZeroTestTable) {
+    if (candidate.comparison == d.last_op) {
+      row = &candidate;
+    }
+  }
+  if (d.zero_mark != codegen::kNoPos && row != nullptr) {
+    drop_back(d.zero_mark);
+    if (row->jump != PCode::NONE) {
+      emit(row->jump, false_label);
+    }
+  } else {
+    emit(PCode::JMP_IF_Z, false_label);
+  }
+  codegen::stage_end(before, start);
+}
+
+}  // namespace mivo::expr

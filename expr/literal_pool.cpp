@@ -1,0 +1,61 @@
+// The literal pool: string literals of the current function and the initial
+// values of one global declarator.
+#include "expr/expr.h"
+#include "expr/levels.h"
+#include "input/input.h"
+
+namespace mivo::expr {
+
+namespace {
+
+// A store may bring the pool at most to this many bytes; the zero byte that
+// ends a string may take the remaining ones.
+constexpr int kStoreLimit = kLiteralPoolBytes - 2;
+
+[[noreturn]] void report_overflow() { input::report_fatal("literal queue overflow"); }
+
+}  // namespace
+
+// The pool bytes, the bytes in use, and the label of the current pool.
+std::array<std::uint8_t, kLiteralPoolBytes> literal_pool{};
+std::int16_t literal_size = 0;
+std::int16_t literal_label = 0;
+
+void store_literal(std::int16_t value, int size) {
+  if (literal_size + size > kStoreLimit) {
+    report_overflow();
+  }
+  auto v = static_cast<std::uint16_t>(value);
+  for (int i = 0; i < size; ++i) {
+    literal_pool[static_cast<std::size_t>(literal_size + i)] = static_cast<std::uint8_t>(v & 0xFFu);
+    v = static_cast<std::uint16_t>(v >> 8);
+  }
+  literal_size = static_cast<std::int16_t>(literal_size + size);
+}
+
+bool parse_string(std::int16_t& offset) {
+  if (!input::match_text("\"")) {
+    return false;
+  }
+  offset = literal_size;
+  while (input::line.cur_char != '"' && input::line.cur_char != 0) {
+    store_literal(literal_char(), 1);
+  }
+  if (input::line.cur_char == '"') {
+    (void)input::take_char();
+  }
+  if (literal_size >= kLiteralPoolBytes) {
+    report_overflow();
+  }
+  literal_pool[static_cast<std::size_t>(literal_size)] = 0;
+  literal_size = static_cast<std::int16_t>(literal_size + 1);
+  return true;
+}
+
+void reset() {
+  literal_pool.fill(0);
+  literal_size = 0;
+  literal_label = 0;
+}
+
+}  // namespace mivo::expr

@@ -1,0 +1,194 @@
+// The prefix operators, the postfix increment and decrement, and sizeof.
+#include "expr/levels.h"
+#include "input/input.h"
+
+namespace mivo::expr {
+
+using codegen::emit;
+using codegen::PCode;
+using symbols::Identity;
+
+namespace {
+
+// "~", "!" and "-": the operand is loaded and changed in AX; a constant
+// operand stays a constant with the changed value (its code is dropped by
+// the enclosing level).
+void apply_prefix(PCode op, ValueDescriptor& d) {
+  if (parse_unary(d)) {
+    fetch(d);
+  }
+  emit(op);
+  const auto v = static_cast<std::uint16_t>(d.constant_value);
+  switch (op) {
+    case PCode::NOT_A: d.constant_value = static_cast<std::int16_t>(~v); break;
+    case PCode::LNOT_A: d.constant_value = v == 0 ? 1 : 0; break;
+    default: d.constant_value = static_cast<std::int16_t>(static_cast<std::uint16_t>(0u - v)); break;
+  }
+  d.zero_mark = codegen::kNoPos;
+}
+
+// "*": the value is the address of an object of the symbol's type.
+bool apply_indirection(ValueDescriptor& d) {
+  if (parse_unary(d)) {
+    fetch(d);
+  }
+  const DataType type = symbol_type(d.symbol);
+  d.indirect_type = type == DataType::TyNone ? DataType::TyInt : type;
+  d.pointer_type = DataType::TyNone;
+  d.constant_type = DataType::TyNone;
+  d.zero_mark = codegen::kNoPos;
+  d.constant_value = 1;
+  return true;
+}
+
+// "&": the address of an lvalue.
+bool apply_address(ValueDescriptor& d) {
+  if (!parse_unary(d)) {
+    input::report_error("illegal address");
+    return false;
+  }
+  d.pointer_type = symbol_type(d.symbol);
+  if (d.indirect_type == DataType::TyNone) {
+    emit(PCode::ADDR_A_M, d.symbol);
+  }
+  return false;
+}
+
+// The size in bytes named after sizeof: a type or the name of an object.
+std::int16_t size_operand() {
+  std::int16_t size = 0;
+  bool type_found = false;
+  if (input::match_word("unsigned")) {
+    size = 2;
+    type_found = true;
+  }
+  if (input::match_word("int")) {
+    size = 2;
+    type_found = true;
+  } else if (input::match_word("char")) {
+    size = 1;
+    type_found = true;
+  }
+  if (type_found) {
+    if (input::match_text("*")) {
+      size = 2;
+    }
+    return size;
+  }
+  char name[input::kNameBytes];
+  SymbolRef s = symbols::kNoSymbol;
+  if (input::scan_name(name)) {
+    s = symbols::find_local(name);
+    if (s == symbols::kNoSymbol) {
+      s = symbols::find_global(name);
+    }
+  }
+  const Identity id = symbol_identity(s);
+  if (s == symbols::kNoSymbol || id == Identity::IdFunction || id == Identity::IdLabel) {
+    input::report_error("must be object or type");
+    return 0;
+  }
+  return symbols::size(s);
+}
+
+// sizeof: a constant, unsigned when the object is 32768 bytes or more.
+bool apply_sizeof(ValueDescriptor& d) {
+  const bool parenthesised = input::match_text("(");
+  const std::int16_t size = size_operand();
+  if (parenthesised) {
+    input::require_token(")");
+  }
+  d.constant_type = static_cast<std::uint16_t>(size) >= 0x8000u ? DataType::TyUInt : DataType::TyInt;
+  d.constant_value = size;
+  d.symbol = symbols::kNoSymbol;
+  d.indirect_type = DataType::TyNone;
+  d.pointer_type = DataType::TyNone;
+  d.last_op = PCode::NONE;
+  d.zero_mark = codegen::kNoPos;
+  return false;
+}
+
+// Prefix "++" or "--": the operand must be an lvalue.
+bool apply_prefix_step(PCode first, ValueDescriptor& d) {
+  if (!parse_unary(d)) {
+    input::report_must_be_lvalue();
+    return false;
+  }
+  step_lvalue(first, d, PCode::NONE);
+  return false;
+}
+
+// Postfix "++" or "--" after an operand; the old value stays in AX.
+bool apply_postfix_step(bool lvalue, PCode first, PCode undo, ValueDescriptor& d) {
+  if (!lvalue) {
+    input::report_must_be_lvalue();
+    return false;
+  }
+  step_lvalue(first, d, undo);
+  return false;
+}
+
+}  // namespace
+
+// The prefix operators "++", "--", "~", "!", "-", "*", sizeof and "&", tried
+// in this order; otherwise a postfix expression with an optional "++"/"--".
+bool parse_unary(ValueDescriptor& d) {
+  if (input::match_text("++")) {
+    return apply_prefix_step(PCode::INC_A_N, d);
+  }
+  if (input::match_text("--")) {
+    return apply_prefix_step(PCode::DEC_A_N, d);
+  }
+  if (input::match_text("~")) {
+    apply_prefix(PCode::NOT_A, d);
+    return false;
+  }
+  if (input::match_text("!")) {
+    apply_prefix(PCode::LNOT_A, d);
+    return false;
+  }
+  if (input::match_text("-")) {
+    apply_prefix(PCode::NEG_A, d);
+    return false;
+  }
+  if (input::match_text("*")) {
+    return apply_indirection(d);
+  }
+  if (input::match_word("sizeof")) {
+    return apply_sizeof(d);
+  }
+  if (input::match_text("&")) {
+    return apply_address(d);
+  }
+  const bool lvalue = parse_postfix(d);
+  if (input::match_text("++")) {
+    return apply_postfix_step(lvalue, PCode::INC_A_N, PCode::DEC_A_N, d);
+  }
+  if (input::match_text("--")) {
+    return apply_postfix_step(lvalue, PCode::DEC_A_N, PCode::INC_A_N, d);
+  }
+  return lvalue;
+}
+
+// Increments or decrements an lvalue by one element and stores it back; undo
+// (postfix forms) then restores the old value in AX.
+void step_lvalue(PCode first, ValueDescriptor& d, PCode undo) {
+  fetch(d);
+  const std::int16_t step =
+      d.pointer_type != DataType::TyNone ? static_cast<std::int16_t>(type_size(d.pointer_type)) : 1;
+  emit(first, step);
+  store(StoreTarget{d.symbol, d.indirect_type});
+  if (undo != PCode::NONE) {
+    emit(undo, step);
+  }
+}
+
+// A primary that cannot be compiled: the expression gets the value 0 and one
+// token is skipped.
+void report_invalid_expression() {
+  input::report_error("invalid expression");
+  emit(PCode::LDW_A_I, 0);
+  input::skip_junk();
+}
+
+}  // namespace mivo::expr

@@ -1,0 +1,34 @@
+// Copying an #asm ... #endasm block to the output unchanged.
+#include "driver/driver.h"
+#include "input/input.h"
+#include "input/input_state.h"
+#include "platform/platform.h"
+
+namespace mivo::input {
+
+// Copies the lines after "#asm" (the rest of its own line is dropped) up to
+// a line whose first non-blank characters are "#endasm", or to the end of
+// all input. Blank lines are not copied: with the preprocessor off,
+// skip_blanks replaces them by the lines that follow.
+//
+// A file's last line without a newline is copied with one added, so that
+// the next output line does not join it; the pieces of an overlong line
+// (126 characters without a newline) are copied as they are and join up.
+void copy_asm_block() {
+  preprocess_on = false;
+  for (;;) {
+    read_line();
+    if (match_text("#endasm")) break;
+    if (end_of_input) break;
+    platform::write_string(driver::output_file, line.current_line);
+    int length = 0;
+    while (line.current_line[length] != 0) ++length;
+    if (length > 0 && length < kRawLineChars && line.current_line[length - 1] != '\n') {
+      platform::write_char(driver::output_file, '\n');
+    }
+  }
+  discard_line();
+  preprocess_on = true;
+}
+
+}  // namespace mivo::input

@@ -1,0 +1,74 @@
+// Diagnostics: the line, a marker under the cursor and the message, at most
+// one per statement.
+#include "driver/driver.h"
+#include "input/input.h"
+#include "platform/platform.h"
+
+namespace mivo::input {
+
+// Shows a diagnostic unless one was already shown in this statement.
+void report_error(const char* message) {
+  if (error_shown) return;
+  error_shown = true;
+  show_line(line.current_line, platform::kStderr);
+  print_marker(message, platform::kStderr);
+  if (driver::alarm_option) platform::write_char(platform::kStderr, 7);
+  if (driver::pause_option) {
+    platform::flush(platform::kStderr);
+    platform::pause_for_enter();
+  }
+  // The source line itself is already in the listing.
+  if (driver::listing_file > 0) print_marker(message, driver::listing_file);
+}
+
+void show_line(const char* text, int stream) {
+  platform::write_string(stream, text);
+  platform::write_char(stream, '\n');
+}
+
+// The marker "/\" with the backslash under the cursor's character, then
+// the message line.
+void print_marker(const char* message, int stream) {
+  for (int i = 2; i <= line.cursor; ++i) platform::write_char(stream, ' ');
+  platform::write_string(stream, "/\\\n**** ");
+  platform::write_string(stream, message);
+  platform::write_char(stream, '\n');
+}
+
+void require_token(const char* literal) {
+  if (!match_text(literal)) report_error("missing token");
+}
+
+// A found ";" ends the statement, so the next diagnostic is shown again.
+void require_semicolon() {
+  if (match_text(";")) {
+    error_shown = false;
+  } else {
+    report_error("no semicolon");
+  }
+}
+
+void report_illegal_symbol() {
+  report_error("illegal symbol");
+  skip_junk();
+}
+
+void report_already_defined() {
+  report_error("already defined");
+}
+
+void report_must_be_lvalue() {
+  report_error("must be lvalue");
+}
+
+void report_no_matching_if() {
+  report_error("no matching #if...");
+  error_shown = false;
+}
+
+void report_fatal(const char* message) {
+  report_error(message);
+  platform::end_run(7);
+}
+
+}  // namespace mivo::input

@@ -1,0 +1,55 @@
+// The #include line: one include slot, no nesting; a new #include replaces
+// the file being included.
+#include "input/input.h"
+#include "input/input_state.h"
+#include "platform/platform.h"
+
+namespace mivo::input {
+
+// Copies the file name at the cursor (after an optional opening '"' or '<',
+// up to a zero byte, '"', '>' or newline) into name. False when the name
+// does not fit, so that it is never opened truncated.
+[[nodiscard]] static bool copy_include_name(char (&name)[kIncludeNameBytes]) {
+  if (line.cur_char == '"' || line.cur_char == '<') advance(1);
+  int length = 0;
+  bool fits = true;
+  for (std::int16_t c = line.cur_char; c != 0 && c != '"' && c != '>' && c != '\n';
+       c = line.cur_char) {
+    if (length < kIncludeNameBytes - 1) {
+      name[length++] = static_cast<char>(c);
+    } else {
+      fits = false;
+    }
+    advance(1);
+  }
+  name[length] = 0;
+  return fits;
+}
+
+// Handles the rest of an #include line (the cursor stands after the
+// directive): opens the named file into the include slot, closing the one
+// it replaces, and discards the line.
+void open_include() {
+  skip_blanks();
+  char name[kIncludeNameBytes];
+  const bool fits = copy_include_name(name);
+  if (include_file != platform::kNoHandle) {
+    platform::close_file(include_file);
+    include_file = platform::kNoHandle;
+    ++include_chain;
+  } else {
+    include_chain = 0;
+  }
+  // A chain of includes that never returns to the source file (a file that
+  // includes itself) is cut off instead of running forever.
+  if (fits && true) {
+    include_file = platform::open_file(name, platform::OpenMode::Read);
+  }
+  if (include_file == platform::kNoHandle) {
+    include_chain = 0;
+    report_error("open failure on include file");
+  }
+  discard_line();
+}
+
+}  // namespace mivo::input

@@ -1,0 +1,99 @@
+// Reading physical lines from the include file or the source file, and the
+// cursor operations on the current line.
+#include "codegen/codegen.h"
+#include "driver/driver.h"
+#include "input/input.h"
+#include "input/input_state.h"
+#include "platform/platform.h"
+
+namespace mivo::input {
+
+void refresh_chars() {
+  line.cur_char = static_cast<std::int8_t>(line.current_line[line.cursor]);
+  line.peek_char =
+      line.cur_char == 0 ? 0 : static_cast<std::int8_t>(line.current_line[line.cursor + 1]);
+}
+
+// Ends the file the line was read from: the include slot empties (reading
+// resumes in the source file) or the source file is marked closed (the
+// next read opens the next input).
+static void end_current_file() {
+  if (include_file != platform::kNoHandle) {
+    platform::close_file(include_file);
+    include_file = platform::kNoHandle;
+    include_chain = 0;
+  } else {
+    platform::close_file(source_file);
+    source_file = platform::kNoHandle;
+  }
+}
+
+// Copies a line just read to the listing. Each listed line ends with a
+// newline even when the piece read had none (a long line's first pieces,
+// a last line without one), so that nothing written after it, such as
+// code in the output, lands inside the listed line.
+static void list_line(int length) {
+  const int listing = driver::listing_file;
+  if (listing == driver::output_file) platform::write_char(listing, ';');
+  platform::write_string(listing, line.current_line);
+  if (line.current_line[length - 1] != '\n') platform::write_char(listing, '\n');
+}
+
+// Reads the next physical line (at most 126 characters, the newline kept)
+// into current_line and puts the cursor at its start. The read that meets
+// the end of a file delivers an empty line.
+void read_line() {
+  codegen::poll_keyboard();
+  if (source_file == platform::kNoHandle) driver::open_next_input();
+  if (end_of_input) {
+    discard_line();
+    return;
+  }
+  const int handle = include_file != platform::kNoHandle ? include_file : source_file;
+  const int length = platform::read_text_line(handle, line.current_line, kRawLineChars);
+  line.current_line[length > 0 ? length : 0] = 0;
+  if (length <= 0) {
+    end_current_file();
+    line.current_line[0] = 0;
+  } else if (driver::listing_file != 0) {
+    list_line(length);
+  }
+  restart_line();
+}
+
+// Moves the cursor n characters forward; it never passes the line's end.
+void advance(int n) {
+  for (; n > 0 && line.current_line[line.cursor] != 0; --n) ++line.cursor;
+  refresh_chars();
+}
+
+void restart_line() {
+  line.cursor = 0;
+  refresh_chars();
+}
+
+// The character at the cursor, which is stepped over; 0 at the line's end.
+std::int16_t take_char() {
+  const std::int16_t c = line.cur_char;
+  if (c != 0) advance(1);
+  return c;
+}
+
+// Empties the current line, so the next skip_blanks fetches a new one.
+void discard_line() {
+  line.current_line[0] = 0;
+  restart_line();
+}
+
+const char* text_at_cursor() {
+  return line.current_line + line.cursor;
+}
+
+void set_cursor(int position) {
+  if (position < 0) position = 0;
+  if (position > kLineBytes - 1) position = kLineBytes - 1;
+  line.cursor = position;
+  refresh_chars();
+}
+
+}  // namespace mivo::input

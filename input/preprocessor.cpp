@@ -1,0 +1,216 @@
+// The preprocessor: builds clean_line from the raw lines (comments removed,
+// white space squeezed, macro names replaced), applies the conditional
+// directives and keeps the macro definitions.
+#include <cstring>
+
+#include "input/input.h"
+#include "input/input_state.h"
+#include "symbols/symbols.h"
+
+namespace mivo::input {
+
+// Searches the MacroTable; slot receives the entry found, or the free entry
+// where the name would go, or nullptr when the table is full.
+static bool lookup_macro(const char* name, std::uint8_t** slot) {
+  return symbols::hashed_lookup(name, macro_names.data(), kMacroEntryBytes, kMacroSlots,
+                                macro_names.data() + macro_names.size(), 0, slot);
+}
+
+const std::uint8_t* find_macro(const char* name) {
+  if (name[0] == 0) return nullptr;
+  std::uint8_t* slot = nullptr;
+  return lookup_macro(name, &slot) ? slot : nullptr;
+}
+
+// Appends a character to clean_line; beyond 127 characters it is dropped
+// and the line is marked too long.
+void keep_char(char c) {
+  if (clean_index < kCleanLineChars - 1) {
+    line.clean_line[++clean_index] = c;
+  } else {
+    clean_overflow = true;
+  }
+}
+
+void append_macro_char(char c) {
+  macro_texts[macro_text_end] = c;
+  if (macro_text_end < kMacroTextStop) ++macro_text_end;
+}
+
+// Opens a conditional on the name at the cursor: its lines are compiled
+// when the name's being a macro is what the directive asks for.
+static void open_conditional(bool compile_if_defined) {
+  ++if_depth;
+  if (skip_depth != 0) return;  // already skipping at an outer level
+  scan_name(macro_name_buffer);
+  const bool defined = find_macro(macro_name_buffer) != nullptr;
+  if (defined != compile_if_defined) skip_depth = if_depth;
+}
+
+// Updates if_depth and skip_depth for a directive line; false when the line
+// is not a conditional directive.
+static bool apply_conditional() {
+  if (match_text("#ifdef")) {
+    open_conditional(true);
+    return true;
+  }
+  if (match_text("#ifndef")) {
+    open_conditional(false);
+    return true;
+  }
+  if (match_text("#else")) {
+    if (if_depth == 0) {
+      report_no_matching_if();
+    } else if (skip_depth == if_depth) {
+      skip_depth = 0;
+    } else if (skip_depth == 0) {
+      skip_depth = if_depth;
+    }
+    return true;
+  }
+  if (match_text("#endif")) {
+    if (if_depth == 0) {
+      report_no_matching_if();
+    } else {
+      if (skip_depth == if_depth) skip_depth = 0;
+      --if_depth;
+    }
+    return true;
+  }
+  return false;
+}
+
+// Reads raw lines until one is to be compiled: conditional directives are
+// applied, skipped and blank lines dropped. Returns with the cursor on the
+// line's first non-blank character, or with end_of_input set.
+void next_active_line() {
+  for (;;) {
+    read_line();
+    if (end_of_input) return;
+    if (apply_conditional()) continue;
+    if (skip_depth != 0) continue;
+    if (line.cur_char != 0) return;  // the directive tests skipped the leading blanks
+  }
+}
+
+// True when a quote at the cursor closes the constant: an even run of
+// backslashes (none included) stands right before it. The run cannot pass
+// the opening quote.
+[[nodiscard]] static bool closes_constant(char quote) {
+  if (line.cur_char != quote) return false;
+  int backslashes = 0;
+  for (int i = line.cursor - 1; i >= 0 && line.current_line[i] == '\\'; --i) ++backslashes;
+  return backslashes % 2 == 0;
+}
+
+// Copies a string or character constant unchanged, quotes included.
+static void copy_constant(char quote, const char* message) {
+  keep_char(static_cast<char>(take_char()));
+  while (!closes_constant(quote)) {
+    if (line.cur_char == 0) {
+      report_error(message);
+      break;
+    }
+    keep_char(static_cast<char>(take_char()));
+  }
+  take_char();
+  keep_char(quote);
+}
+
+// Drops a comment (the cursor is on "/*"), reading further lines until
+// "*/"; input that ends inside it ends the comment.
+static void skip_comment() {
+  advance(2);
+  while (!(line.cur_char == '*' && line.peek_char == '/')) {
+    if (line.cur_char != 0) {
+      advance(1);
+    } else {
+      next_active_line();
+      if (end_of_input) return;
+    }
+  }
+  advance(2);
+}
+
+// Copies a word, or replaces it by its macro text. Only 8 characters are
+// looked up; a longer word that is no macro continues at its 9th
+// character as a word of its own.
+static void copy_word() {
+  int length = 0;
+  while (length < kNameBytes - 1 && is_name_char(line.cur_char)) {
+    macro_name_buffer[length++] = static_cast<char>(take_char());
+  }
+  macro_name_buffer[length] = 0;
+  const std::uint8_t* entry = find_macro(macro_name_buffer);
+  if (entry == nullptr) {
+    for (int i = 0; i < length; ++i) keep_char(macro_name_buffer[i]);
+    return;
+  }
+  auto text = static_cast<std::uint16_t>(read_le(entry + kMacroTextIndex, 2));
+  for (; text < kMacroTextBytes && macro_texts[text] != 0; ++text) keep_char(macro_texts[text]);
+  while (is_name_char(line.cur_char)) take_char();
+}
+
+// Makes clean_line the next line to compile, cursor at its start. While an
+// #asm block is copied it only reads the next line.
+void preprocess_line() {
+  if (!preprocess_on) {
+    read_line();
+    return;
+  }
+  line.current_line = line.raw_line.data();
+  next_active_line();
+  if (end_of_input) return;
+  clean_index = -1;
+  clean_overflow = false;
+  while (line.cur_char != '\n' && line.cur_char != 0) {
+    if (at_white_space()) {
+      keep_char(' ');
+      while (at_white_space()) take_char();
+    } else if (line.cur_char == '"') {
+      copy_constant('"', "no quote");
+    } else if (line.cur_char == '\'') {
+      copy_constant('\'', "no apostrophe");
+    } else if (line.cur_char == '/' && line.peek_char == '*') {
+      skip_comment();
+      if (end_of_input) break;
+    } else if (is_name_char(line.cur_char)) {
+      copy_word();
+    } else {
+      keep_char(static_cast<char>(take_char()));
+    }
+  }
+  if (clean_overflow) report_error("line too long");
+  line.clean_line[clean_index + 1] = 0;
+  line.current_line = line.clean_line.data();
+  restart_line();
+}
+
+// Handles the rest of a #define line (the cursor stands after the
+// directive): the name, then the rest of the clean line as its text.
+void define_macro() {
+  if (!scan_name(macro_name_buffer)) {
+    report_illegal_symbol();
+    discard_line();
+    return;
+  }
+  std::uint8_t* slot = nullptr;
+  if (!lookup_macro(macro_name_buffer, &slot)) {
+    if (slot == nullptr) {
+      report_error("macro name table full");
+      return;
+    }
+    std::memset(slot, 0, kNameBytes);
+    std::memcpy(slot, macro_name_buffer, std::strlen(macro_name_buffer));
+  }
+  write_le(static_cast<std::int16_t>(macro_text_end), slot + kMacroTextIndex, 2);
+  while (at_white_space()) take_char();
+  std::int16_t c;
+  do {
+    c = take_char();
+    append_macro_char(static_cast<char>(c));
+  } while (c != 0);
+  if (macro_text_end >= kMacroTextStop) report_fatal("macro string queue full");
+}
+
+}  // namespace mivo::input

@@ -1,0 +1,169 @@
+// The scanner's questions about the text at the cursor. No token is built:
+// every test works in place and a failing test consumes only white space.
+#include <cstring>
+
+#include "input/input.h"
+#include "input/input_state.h"
+#include "platform/platform.h"
+
+namespace mivo::input {
+
+// Moves past white space; at the end of clean_line pulls in the next
+// preprocessed line. A raw line is never left here.
+void skip_blanks() {
+  for (;;) {
+    while (at_white_space()) take_char();
+    if (line.cur_char != 0) return;
+    if (line.current_line == line.raw_line.data()) return;
+    preprocess_line();
+    if (end_of_input) return;
+  }
+}
+
+// White space is 1-32 and every byte above 127 (negative as signed).
+bool at_white_space() {
+  check_free_memory();
+  return line.cur_char != 0 && line.cur_char <= 32;
+}
+
+// Ends the run with status 1 when the parser's recursion has gone deeper
+// than the stack budget, before it can exhaust the real stack.
+void check_free_memory() {
+  const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (stack_base == 0) {
+    stack_base = here;
+    return;
+  }
+  if (here < stack_base && stack_base - here > kStackBudgetBytes) platform::end_run(1);
+}
+
+// take_char after fetching lines while the current one is used up; 0 at
+// the end of input.
+std::int16_t fetch_char() {
+  while (line.cur_char == 0) {
+    if (end_of_input) return 0;
+    preprocess_line();
+  }
+  return take_char();
+}
+
+// Reads a name into buffer, keeping its first 8 characters; false with an
+// empty name when no name starts at the cursor.
+bool scan_name(char* buffer) {
+  skip_blanks();
+  if (!is_name_start(line.cur_char)) {
+    buffer[0] = 0;
+    return false;
+  }
+  int length = 0;
+  while (is_name_char(line.cur_char)) {
+    const auto c = static_cast<char>(take_char());
+    if (length < kNameBytes - 1) buffer[length++] = c;
+  }
+  buffer[length] = 0;
+  return true;
+}
+
+// The literal's length when the text begins with it, else 0.
+int prefix_length(const char* text, const char* literal) {
+  int i = 0;
+  for (; literal[i] != 0; ++i) {
+    if (text[i] != literal[i]) return 0;
+  }
+  return i;
+}
+
+// The length of the common start of a and b (at most maximum characters),
+// provided it ends at a word boundary in both; else 0.
+int word_match_length(const char* a, const char* b, int maximum) {
+  int i = 0;
+  while (i < maximum && a[i] == b[i] && static_cast<std::int8_t>(a[i]) >= 32 &&
+         static_cast<std::int8_t>(b[i]) >= 32) {
+    ++i;
+  }
+  if (is_name_char(static_cast<std::int8_t>(a[i])) || is_name_char(static_cast<std::int8_t>(b[i])))
+    return 0;
+  return i;
+}
+
+// Steps over the literal when the text at the cursor begins with it; no
+// word boundary is required after it.
+bool match_text(const char* literal) {
+  skip_blanks();
+  const int k = prefix_length(text_at_cursor(), literal);
+  if (k == 0) return false;
+  advance(k);
+  return true;
+}
+
+// Steps over the keyword when it stands at the cursor as a whole word.
+bool match_word(const char* keyword) {
+  skip_blanks();
+  const int k =
+      word_match_length(text_at_cursor(), keyword, static_cast<int>(std::strlen(keyword)));
+  if (k == 0) return false;
+  advance(k);
+  return true;
+}
+
+// Finds which operator of the space-separated list stands at the cursor,
+// unless it is followed by "=" or by its own last character (so "<" is not
+// the start of "<<" or "<="). Sets operator_index and operator_length; the
+// cursor does not move.
+bool match_operator(const char* list) {
+  operator_index = 0;
+  skip_blanks();
+  const char* text = text_at_cursor();
+  for (const char* p = list;; ++p) {
+    char op[4] = {};
+    for (int i = 0; i < 3 && static_cast<std::int8_t>(*p) > 32; ++i) op[i] = *p++;
+    const int k = prefix_length(text, op);
+    if (k != 0 && text[k] != '=' && text[k] != op[k - 1]) {
+      operator_length = static_cast<std::int16_t>(k);
+      return true;
+    }
+    if (*p == 0) return false;
+    ++operator_index;
+  }
+}
+
+// True at ";" (not consumed) or at the end of input.
+bool at_statement_end() {
+  skip_blanks();
+  return line.cur_char == ';' || line.cur_char == 0;
+}
+
+// Error recovery: drops the bad token (a whole name, or everything up to
+// the next name character on the line) and the blanks after it.
+void skip_junk() {
+  if (is_name_char(fetch_char())) {
+    while (is_name_char(line.cur_char)) take_char();
+  } else {
+    while (line.cur_char != 0 && !is_name_char(line.cur_char)) take_char();
+  }
+  skip_blanks();
+}
+
+bool is_name_start(std::int16_t c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool is_name_char(std::int16_t c) {
+  return is_name_start(c) || (c >= '0' && c <= '9');
+}
+
+// Little-endian read: the last byte sign-extended, the first (count 2)
+// added unsigned.
+std::int16_t read_le(const std::uint8_t* position, int count) {
+  auto value = static_cast<std::uint16_t>(static_cast<std::int8_t>(position[count - 1]));
+  if (count == 2) value = static_cast<std::uint16_t>((value << 8) + position[0]);
+  return static_cast<std::int16_t>(value);
+}
+
+void write_le(std::int16_t value, std::uint8_t* position, int count) {
+  const auto bits = static_cast<std::uint16_t>(value);
+  position[0] = static_cast<std::uint8_t>(bits & 0xFF);
+  if (count == 2) position[1] = static_cast<std::uint8_t>(bits >> 8);
+}
+
+}  // namespace mivo::input

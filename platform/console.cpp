@@ -1,0 +1,92 @@
+// Ctrl-C handling and the console pause.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "platform/interrupt.h"
+#include "platform/platform.h"
+
+namespace mivo::platform {
+namespace {
+
+// Set by the SIGINT handler, cleared when the run is reset.
+volatile std::sig_atomic_t interrupt_flag = 0;
+
+// Test replacement for the terminal; nullptr when the terminal is used.
+const char* console_data = nullptr;
+std::size_t console_size = 0;
+std::size_t console_pos = 0;
+
+extern "C" void on_interrupt(int) {
+  interrupt_flag = 1;
+}
+
+// Reads from the terminal until a newline or the end of its input. A Ctrl-C
+// there interrupts the read and ends the run.
+void wait_for_newline(int fd) {
+  std::array<char, 128> chunk{};
+  for (;;) {
+    if (interrupt_flag != 0) {
+      ::close(fd);
+      end_run(2);
+    }
+    ssize_t n = ::read(fd, chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || std::memchr(chunk.data(), '\n', static_cast<std::size_t>(n)) != nullptr) return;
+  }
+}
+
+// The same wait on the test source: consumes up to its next newline.
+void wait_for_source_newline() {
+  if (interrupt_flag != 0) end_run(2);
+  while (console_pos < console_size) {
+    if (console_data[console_pos++] == '\n') return;
+  }
+}
+
+}  // namespace
+
+void install_interrupt_handler() {
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocking read must come back with EINTR
+  ::sigaction(SIGINT, &action, nullptr);
+}
+
+bool interrupt_pending() {
+  return interrupt_flag != 0;
+}
+
+void clear_interrupt() {
+  interrupt_flag = 0;
+}
+
+void pause_for_enter() {
+  flush(kStderr);
+  flush(kStdout);
+  if (console_data != nullptr) {
+    wait_for_source_newline();
+    return;
+  }
+  int fd = ::open("/dev/tty", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  wait_for_newline(fd);
+  ::close(fd);
+}
+
+void set_console_source(const char* data, std::size_t size) {
+  console_data = data;
+  console_size = data == nullptr ? 0 : size;
+  console_pos = 0;
+}
+
+void reset_interrupt_state() {
+  interrupt_flag = 0;
+}
+
+}  // namespace mivo::platform

@@ -1,0 +1,323 @@
+// Handles, buffered text input and output, and the test redirections.
+#include "platform/platform.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/interrupt.h"
+
+namespace mivo::platform {
+namespace {
+
+constexpr int kInBytes = 8192;
+constexpr int kOutBytes = 8192;
+constexpr char kCtrlZ = 0x1A;
+
+// One handle: the descriptor behind it with its two buffers. A handle is
+// open for reading or for writing, never both.
+struct Handle {
+  bool open;
+  bool writing;
+  bool crlf;     // newline goes out as CR LF
+  bool failed;   // a write on this handle has failed
+  bool ended;    // end of file or Ctrl-Z met: nothing more is delivered
+  bool owns_fd;  // the descriptor is closed with the handle
+  int fd;
+  int in_pos;   // next unread byte of in_buf
+  int in_len;   // bytes held in in_buf
+  int out_len;  // bytes waiting in out_buf
+  std::array<char, kInBytes> in_buf;
+  std::array<char, kOutBytes> out_buf;
+};
+
+// The handle table; index = handle number.
+std::array<Handle, kMaxHandles> handles;
+
+// Test redirections; reset() leaves them as they are so that a test can set
+// them before calling the entry, which resets the layer first.
+std::string* stdout_sink = nullptr;
+std::string* stderr_sink = nullptr;
+const char* stdin_data = nullptr;
+std::size_t stdin_size = 0;
+std::size_t stdin_pos = 0;
+bool quiet_stderr = false;
+
+[[nodiscard]] bool valid(int handle) {
+  return handle >= 0 && handle < kMaxHandles;
+}
+
+[[nodiscard]] Handle* writable(int handle) {
+  if (!valid(handle)) return nullptr;
+  Handle& h = handles[handle];
+  return h.open && h.writing ? &h : nullptr;
+}
+
+[[nodiscard]] Handle* readable(int handle) {
+  if (!valid(handle)) return nullptr;
+  Handle& h = handles[handle];
+  return h.open && !h.writing ? &h : nullptr;
+}
+
+void init_handle(Handle& h, int fd, bool writing, bool owns_fd) {
+  h.open = true;
+  h.writing = writing;
+  h.crlf = false;
+  h.failed = false;
+  h.ended = false;
+  h.owns_fd = owns_fd;
+  h.fd = fd;
+  h.in_pos = 0;
+  h.in_len = 0;
+  h.out_len = 0;
+}
+
+// Writes all of the bytes to the descriptor, retrying short writes and
+// interrupted calls. Returns false on a real error.
+[[nodiscard]] bool write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Sends the waiting bytes of a write handle to its destination.
+void flush_handle(int handle, Handle& h) {
+  if (h.out_len == 0) return;
+  const auto size = static_cast<std::size_t>(h.out_len);
+  h.out_len = 0;
+  if (handle == kStdout && stdout_sink != nullptr) {
+    stdout_sink->append(h.out_buf.data(), size);
+  } else if (handle == kStderr && quiet_stderr) {
+    // discarded
+  } else if (handle == kStderr && stderr_sink != nullptr) {
+    stderr_sink->append(h.out_buf.data(), size);
+  } else if (!h.failed && !write_all(h.fd, h.out_buf.data(), size)) {
+    h.failed = true;
+  }
+}
+
+void put_byte(int handle, Handle& h, char c) {
+  if (h.out_len == kOutBytes) flush_handle(handle, h);
+  h.out_buf[h.out_len++] = c;
+}
+
+// Refills the input buffer of a read handle. Returns false at the end of the
+// file (or on a read error, which ends the file as well). An interrupted
+// blocking read ends the run when Ctrl-C is pending.
+[[nodiscard]] bool refill(int handle, Handle& h) {
+  h.in_pos = 0;
+  h.in_len = 0;
+  if (handle == kStdin && stdin_data != nullptr) {
+    std::size_t n = stdin_size - stdin_pos;
+    if (n > static_cast<std::size_t>(kInBytes)) n = kInBytes;
+    std::memcpy(h.in_buf.data(), stdin_data + stdin_pos, n);
+    stdin_pos += n;
+    h.in_len = static_cast<int>(n);
+    return n > 0;
+  }
+  // Whatever was said on the console so far is shown before waiting.
+  if (Handle* err = writable(kStderr)) flush_handle(kStderr, *err);
+  for (;;) {
+    if (interrupt_pending()) end_run(2);
+    ssize_t n = ::read(h.fd, h.in_buf.data(), kInBytes);
+    if (n > 0) {
+      h.in_len = static_cast<int>(n);
+      return true;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return false;
+  }
+}
+
+// The next byte of the file without taking it; false at its end.
+[[nodiscard]] bool peek_byte(int handle, Handle& h, char& c) {
+  if (h.ended) return false;
+  if (h.in_pos == h.in_len && !refill(handle, h)) {
+    h.ended = true;
+    return false;
+  }
+  c = h.in_buf[h.in_pos];
+  if (c == kCtrlZ) {
+    h.ended = true;
+    return false;
+  }
+  return true;
+}
+
+// The next character in text mode: CR LF becomes one newline, a lone CR
+// stays, Ctrl-Z ends the file.
+[[nodiscard]] bool next_text_char(int handle, Handle& h, char& c) {
+  if (!peek_byte(handle, h, c)) return false;
+  ++h.in_pos;
+  if (c != '\r') return true;
+  char next = 0;
+  if (peek_byte(handle, h, next) && next == '\n') {
+    ++h.in_pos;
+    c = '\n';
+  }
+  return true;
+}
+
+void open_standard_handles() {
+  init_handle(handles[kStdin], STDIN_FILENO, false, false);
+  init_handle(handles[kStdout], STDOUT_FILENO, true, false);
+  init_handle(handles[kStderr], STDERR_FILENO, true, false);
+}
+
+// Every handle closed; used once before the first reset.
+[[nodiscard]] bool start_up() {
+  for (Handle& h : handles) h.open = false;
+  open_standard_handles();
+  return true;
+}
+[[maybe_unused]] const bool started = start_up();
+
+}  // namespace
+
+int open_file(const char* name, OpenMode mode) {
+  int handle = 3;
+  while (handle < kMaxHandles && handles[handle].open) ++handle;
+  if (handle == kMaxHandles || name == nullptr || name[0] == '\0') return kNoHandle;
+  const bool writing = mode == OpenMode::Write;
+  const int flags = writing ? (O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC) : (O_RDONLY | O_CLOEXEC);
+  int fd = ::open(name, flags, 0666);
+  if (fd < 0) return kNoHandle;
+  // A directory opens on Linux but holds no text.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return kNoHandle;
+  }
+  init_handle(handles[handle], fd, writing, true);
+  return handle;
+}
+
+void close_file(int handle) {
+  if (!valid(handle) || !handles[handle].open) return;
+  Handle& h = handles[handle];
+  if (h.writing) flush_handle(handle, h);
+  if (h.owns_fd) {
+    if (::close(h.fd) != 0 && h.writing) h.failed = true;
+  }
+  h.open = false;
+}
+
+void close_all() {
+  for (int handle = kMaxHandles - 1; handle >= 0; --handle) close_file(handle);
+}
+
+bool is_open(int handle) {
+  return valid(handle) && handles[handle].open;
+}
+
+bool same_file(const char* a, const char* b) {
+  struct stat sa {};
+  struct stat sb {};
+  if (::stat(a, &sa) != 0 || ::stat(b, &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool same_open_file(int a, int b) {
+  if (a == b || !is_open(a) || !is_open(b)) return false;
+  struct stat sa {};
+  struct stat sb {};
+  if (::fstat(handles[a].fd, &sa) != 0 || ::fstat(handles[b].fd, &sb) != 0) return false;
+  return S_ISREG(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+int read_text_line(int handle, char* buffer, int max_chars) {
+  Handle* h = readable(handle);
+  if (h == nullptr) return 0;
+  int count = 0;
+  char c = 0;
+  while (count < max_chars && next_text_char(handle, *h, c)) {
+    buffer[count++] = c;
+    if (c == '\n') break;
+  }
+  return count;
+}
+
+void write_char(int handle, char c) {
+  Handle* h = writable(handle);
+  if (h == nullptr) return;
+  if (c == '\n' && h->crlf) put_byte(handle, *h, '\r');
+  put_byte(handle, *h, c);
+}
+
+void write_string(int handle, const char* text) {
+  Handle* h = writable(handle);
+  if (h == nullptr) return;
+  for (; *text != '\0'; ++text) {
+    if (*text == '\n' && h->crlf) put_byte(handle, *h, '\r');
+    put_byte(handle, *h, *text);
+  }
+}
+
+void set_crlf(int handle, bool on) {
+  if (Handle* h = writable(handle)) h->crlf = on;
+}
+
+void flush(int handle) {
+  if (Handle* h = writable(handle)) flush_handle(handle, *h);
+}
+
+bool write_failed(int handle) {
+  return valid(handle) && handles[handle].failed;
+}
+
+bool stdout_is_console() {
+  return stdout_sink == nullptr && ::isatty(STDOUT_FILENO) == 1;
+}
+
+void end_run(int status) {
+  throw RunEnd{status};
+}
+
+void set_stdout_sink(std::string* sink) {
+  if (Handle* h = writable(kStdout)) flush_handle(kStdout, *h);
+  stdout_sink = sink;
+}
+
+void set_stderr_sink(std::string* sink) {
+  if (Handle* h = writable(kStderr)) flush_handle(kStderr, *h);
+  stderr_sink = sink;
+}
+
+void set_stdin_source(const char* data, std::size_t size) {
+  stdin_data = data;
+  stdin_size = data == nullptr ? 0 : size;
+  stdin_pos = 0;
+  if (Handle* h = readable(kStdin)) {
+    h->in_pos = 0;
+    h->in_len = 0;
+    h->ended = false;
+  }
+}
+
+void set_quiet_stderr(bool quiet) {
+  if (Handle* h = writable(kStderr)) flush_handle(kStderr, *h);
+  quiet_stderr = quiet;
+}
+
+void reset() {
+  close_all();
+  for (Handle& h : handles) {
+    h.open = false;
+    h.failed = false;
+  }
+  open_standard_handles();
+  reset_interrupt_state();
+}
+
+}  // namespace mivo::platform

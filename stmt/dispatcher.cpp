@@ -1,0 +1,114 @@
+// The statement dispatcher: a statement is recognised by its first word or
+// sign and handed to the operation that compiles that kind.
+#include <array>
+
+#include "codegen/codegen.h"
+#include "decl/decl.h"
+#include "expr/expr.h"
+#include "input/input.h"
+#include "stmt/statements.h"
+#include "stmt/stmt.h"
+
+namespace mivo::stmt {
+
+namespace {
+
+// A statement that begins with a keyword (matched as a whole word).
+struct KeywordStatement {
+  const char* keyword;
+  void (*compile)();
+  StatementKind kind;
+  bool needs_semicolon;  // the ';' is required here rather than by compile
+};
+
+using enum StatementKind;
+
+// Tried in this order before the label test...
+constexpr std::array<KeywordStatement, 8> kLeadingKeywords{{
+    {"if", compile_if, StmtIf, false},
+    {"while", compile_while, StmtWhile, false},
+    {"do", compile_do, StmtDo, false},
+    {"for", compile_for, StmtFor, false},
+    {"switch", compile_switch, StmtSwitch, false},
+    {"case", compile_case, StmtCase, false},
+    {"default", compile_default, StmtDefault, false},
+    {"goto", compile_goto, StmtGoto, false},
+}};
+// ... and these after it.
+constexpr std::array<KeywordStatement, 3> kTrailingKeywords{{
+    {"return", compile_return, StmtReturn, true},
+    {"break", compile_break, StmtBreak, true},
+    {"continue", compile_continue, StmtContinue, true},
+}};
+
+// Compiles the statement of the first row whose keyword stands at the cursor.
+template <std::size_t N>
+bool keyword_statement(const std::array<KeywordStatement, N>& rows) {
+  for (const KeywordStatement& row : rows) {
+    if (!input::match_word(row.keyword)) continue;
+    row.compile();
+    if (row.needs_semicolon) input::require_semicolon();
+    last_statement = row.kind;
+    return true;
+  }
+  return false;
+}
+
+// A local declaration at the cursor, with its ';'.
+bool local_declaration() {
+  symbols::DataType type;
+  if (!decl::match_type(type)) return false;
+  decl::declare_locals(type);
+  input::require_semicolon();
+  return true;
+}
+
+// The first other statement of a block allocates everything declared at
+// its head with one stack adjustment.
+void close_declarations() {
+  if (decl_bytes < 0) return;
+  // The record only grows within a function: a later nested block without
+  // locals must not hide an earlier one's from goto.
+  if (block_depth > 1 && decl_bytes > nested_local_bytes) nested_local_bytes = decl_bytes;
+  codegen::emit(codegen::PCode::ADJ_SP, add16(codegen::stack_level, -decl_bytes));
+  decl_bytes = -1;
+}
+
+// The first test that succeeds decides the kind of statement.
+void dispatch() {
+  if (input::match_text("{")) {
+    compile_block();
+    return;
+  }
+  if (keyword_statement(kLeadingKeywords)) return;
+  if (compile_label()) {
+    last_statement = StmtLabel;
+    return;
+  }
+  if (keyword_statement(kTrailingKeywords)) return;
+  if (input::match_text(";")) {
+    input::error_shown = false;
+    return;
+  }
+  if (input::match_text("#asm")) {
+    input::copy_asm_block();
+    last_statement = StmtAsm;
+    return;
+  }
+  expr::compile_expression(false);
+  input::require_semicolon();
+  last_statement = StmtExpr;
+}
+
+}  // namespace
+
+// One statement of a function body; returns the kind compiled last.
+StatementKind compile_statement() {
+  if (input::line.cur_char == 0 && input::end_of_input) return last_statement;
+  if (local_declaration()) return last_statement;
+  close_declarations();
+  dispatch();
+  return last_statement;
+}
+
+}  // namespace mivo::stmt

@@ -1,0 +1,92 @@
+// goto and statement labels, break and continue.
+#include "codegen/codegen.h"
+#include "input/input.h"
+#include "stmt/statements.h"
+#include "stmt/stmt.h"
+#include "symbols/symbols.h"
+
+namespace mivo::stmt {
+
+using codegen::PCode;
+using symbols::Identity;
+
+// goto name; -- no stack adjustment is written, so goto and locals of
+// nested blocks exclude each other.
+void compile_goto() {
+  if (nested_local_bytes > 0) {
+    input::report_error("not allowed with block-locals");
+  } else {
+    goto_used = true;
+  }
+  if (input::scan_name(input::name_buffer)) {
+    codegen::emit(PCode::JMP_L, label_number(false));
+  } else {
+    input::report_error("bad label");
+  }
+  input::require_semicolon();
+}
+
+// name: with the colon directly after the name.
+bool compile_label() {
+  input::skip_blanks();
+  const int start = input::line.cursor;
+  if (input::scan_name(input::name_buffer) && input::take_char() == ':') {
+    codegen::emit(PCode::LABEL, label_number(true));
+    return true;
+  }
+  input::set_cursor(start);
+  return false;
+}
+
+// Labels have function scope; the entry's data type is the defined flag and
+// its offset the internal label number.
+std::int16_t label_number(bool defining) {
+  const symbols::SymbolRef entry = symbols::find_local(input::name_buffer);
+  if (entry == symbols::kNoSymbol) {
+    return symbols::offset(symbols::add_symbol(
+        input::name_buffer, Identity::IdLabel,
+        defining ? static_cast<symbols::DataType>(1) : symbols::DataType::TyNone, 0,
+        symbols::new_label(), symbols::Table::Local, symbols::Storage::StNone));
+  }
+  // A parameter whose declaration never came also has identity 0; only the
+  // storage tells it from a label.
+  if (symbols::identity(entry) != Identity::IdLabel ||
+      symbols::storage(entry) != symbols::Storage::StNone) {
+    input::report_error("not a label");
+  } else if (defining) {
+    if (static_cast<int>(symbols::data_type(entry)) != 0) {
+      input::report_error("duplicate label");
+    } else {
+      symbols::set_data_type(entry, static_cast<symbols::DataType>(1));
+    }
+  }
+  return symbols::offset(entry);
+}
+
+// Releases what was allocated since the frame's statement began, jumps, and
+// goes on compiling at the level the block had.
+static void jump_out(const symbols::ControlFrame& frame, std::int16_t target) {
+  const std::int16_t level = codegen::stack_level;
+  codegen::emit(PCode::ADJ_SP, frame.entry_stack_level);
+  codegen::emit(PCode::JMP_L, target);
+  codegen::stack_level = level;
+}
+
+// break: to the exit of the innermost loop or switch.
+void compile_break() {
+  const int frame = symbols::enclosing_frame(symbols::control_top);
+  if (frame < 0) return;
+  jump_out(symbols::control_stack[frame], symbols::control_stack[frame].exit_label);
+}
+
+// continue: to the innermost loop, passing over switches.
+void compile_continue() {
+  int frame = symbols::control_top;
+  do {
+    frame = symbols::enclosing_frame(frame);
+    if (frame < 0) return;
+  } while (symbols::control_stack[frame].continue_label == 0);
+  jump_out(symbols::control_stack[frame], symbols::control_stack[frame].continue_label);
+}
+
+}  // namespace mivo::stmt

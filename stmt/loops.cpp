@@ -1,0 +1,70 @@
+// while, do and for: straight-line code with a frame for break and continue.
+#include "codegen/codegen.h"
+#include "expr/expr.h"
+#include "input/input.h"
+#include "stmt/statements.h"
+#include "stmt/stmt.h"
+#include "symbols/symbols.h"
+
+namespace mivo::stmt {
+
+using codegen::PCode;
+
+// C:, cond->X, body, JMP C, X:
+void compile_while() {
+  symbols::ControlFrame frame;
+  symbols::push_control(frame);
+  codegen::emit(PCode::LABEL, frame.continue_label);
+  expr::compile_condition(frame.exit_label, true);
+  compile_statement();
+  codegen::emit(PCode::JMP_L, frame.continue_label);
+  codegen::emit(PCode::LABEL, frame.exit_label);
+  symbols::pop_control();
+}
+
+// C:, body, cond->X, JMP C, X:; continue goes to the top of the body.
+void compile_do() {
+  symbols::ControlFrame frame;
+  symbols::push_control(frame);
+  codegen::emit(PCode::LABEL, frame.continue_label);
+  compile_statement();
+  input::require_token("while");
+  expr::compile_condition(frame.exit_label, true);
+  codegen::emit(PCode::JMP_L, frame.continue_label);
+  codegen::emit(PCode::LABEL, frame.exit_label);
+  symbols::pop_control();
+  input::require_semicolon();
+}
+
+// init, T:, cond->X, JMP B, C:, step, JMP T, B:, body, JMP C, X: -- the step
+// stands before the body because the text is compiled in the order read.
+void compile_for() {
+  symbols::ControlFrame frame;
+  symbols::push_control(frame);
+  const std::int16_t test_label = symbols::new_label();
+  const std::int16_t body_label = symbols::new_label();
+  input::require_token("(");
+  if (!input::match_text(";")) {
+    expr::compile_expression(false);
+    input::require_semicolon();
+  }
+  codegen::emit(PCode::LABEL, test_label);
+  if (!input::match_text(";")) {
+    expr::compile_condition(frame.exit_label, false);
+    input::require_semicolon();
+  }
+  codegen::emit(PCode::JMP_L, body_label);
+  codegen::emit(PCode::LABEL, frame.continue_label);
+  if (!input::match_text(")")) {
+    expr::compile_expression(false);
+    input::require_token(")");
+  }
+  codegen::emit(PCode::JMP_L, test_label);
+  codegen::emit(PCode::LABEL, body_label);
+  compile_statement();
+  codegen::emit(PCode::JMP_L, frame.continue_label);
+  codegen::emit(PCode::LABEL, frame.exit_label);
+  symbols::pop_control();
+}
+
+}  // namespace mivo::stmt

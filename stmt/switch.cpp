@@ -1,0 +1,82 @@
+// switch with its case and default labels. The body is compiled first; the
+// dispatch (a call of __switch and the table of label and value pairs) is
+// written after it, when every case is known.
+#include "codegen/codegen.h"
+#include "expr/expr.h"
+#include "input/input.h"
+#include "stmt/statements.h"
+#include "stmt/stmt.h"
+#include "symbols/symbols.h"
+
+namespace mivo::stmt {
+
+using codegen::PCode;
+
+// The dispatch table of the switch whose entries begin at first.
+static void write_dispatch(int first) {
+  codegen::emit(PCode::SWITCH_CALL, 0);
+  for (int entry = first; entry < case_next; ++entry) {
+    codegen::emit(PCode::DW_LABEL, case_table[entry].label);
+    codegen::emit(PCode::DW_VAL, case_table[entry].value);
+  }
+  codegen::emit(PCode::DW_VAL, 0);
+  if (default_label != 0) codegen::emit(PCode::JMP_L, default_label);
+}
+
+// selector, JMP D, body, JMP X, D:, dispatch, X: -- nested switches add
+// their entries after the open ones and give them back at their end.
+void compile_switch() {
+  const bool outer_active = switch_active;
+  const std::int16_t outer_default = default_label;
+  const int first_entry = case_next;
+  symbols::ControlFrame frame;
+  symbols::push_control(frame);
+  // continue passes through a switch to the enclosing loop.
+  symbols::control_stack[symbols::control_top - 1].continue_label = 0;
+  input::require_token("(");
+  expr::compile_expression(true);
+  input::require_token(")");
+  default_label = 0;
+  switch_active = true;
+  const std::int16_t dispatch_label = symbols::new_label();
+  codegen::emit(PCode::JMP_L, dispatch_label);
+  compile_statement();
+  codegen::emit(PCode::JMP_L, frame.exit_label);
+  codegen::emit(PCode::LABEL, dispatch_label);
+  write_dispatch(first_entry);
+  codegen::emit(PCode::LABEL, frame.exit_label);
+  symbols::pop_control();
+  case_next = first_entry;
+  default_label = outer_default;
+  switch_active = outer_active;
+}
+
+// case value: -- the label is written before the value is read.
+void compile_case() {
+  if (!switch_active) input::report_error("not in switch");
+  if (case_next > case_limit) {
+    input::report_error("too many cases");
+    return;
+  }
+  CaseEntry& entry = case_table[case_next];
+  entry.label = symbols::new_label();
+  codegen::emit(PCode::LABEL, entry.label);
+  std::int16_t value = 0;
+  // A value that is not constant is recorded as 0, not as whatever the
+  // failed expression left behind.
+  if (expr::constant_expression(value) == symbols::DataType::TyNone) value = 0;
+  entry.value = value;
+  ++case_next;
+  input::require_token(":");
+}
+
+// default: -- a later default replaces an earlier one.
+void compile_default() {
+  if (switch_active && default_label != 0) input::report_error("multiple defaults");
+  if (!switch_active) input::report_error("not in switch");
+  input::require_token(":");
+  default_label = symbols::new_label();
+  codegen::emit(PCode::LABEL, default_label);
+}
+
+}  // namespace mivo::stmt

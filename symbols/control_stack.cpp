@@ -1,0 +1,40 @@
+// The stack of enclosing loops and switches that break and continue consult.
+#include "codegen/codegen.h"
+#include "input/input.h"
+#include "symbols/symbols.h"
+
+namespace mivo::symbols {
+
+// Frames of the open loops and switches; control_top is the next free one.
+std::array<ControlFrame, kControlFrames> control_stack{};
+int control_top = 0;
+
+namespace {
+constexpr int kUsableFrames = kControlFrames - 1;
+}
+
+// Fills the caller's frame with the stack level and two fresh labels and
+// pushes a copy. The labels are drawn even when the push is refused.
+void push_control(ControlFrame& frame) {
+  frame.entry_stack_level = codegen::stack_level;
+  frame.continue_label = new_label();
+  frame.exit_label = new_label();
+  if (control_top >= kUsableFrames) input::report_fatal("control statement nesting limit");
+  control_stack[static_cast<std::size_t>(control_top)] = frame;
+  ++control_top;
+}
+
+void pop_control() {
+  if (control_top > 0) --control_top;
+}
+
+// The frame below position, or -1 after "out of context".
+int enclosing_frame(int position) {
+  if (position <= 0 || position > control_top) {
+    input::report_error("out of context");
+    return -1;
+  }
+  return position - 1;
+}
+
+}  // namespace mivo::symbols

@@ -1,0 +1,236 @@
+// The symbol block: the local table (a stack) and the global table (a hash
+// table), the field accessors and the search and insertion operations.
+#include <cstring>
+
+#include "input/input.h"
+#include "symbols/symbols.h"
+
+namespace mivo::symbols {
+
+// Both symbol tables: locals in bytes 0-299, global slots after them.
+std::array<std::uint8_t, kSymbolBlockBytes> symbol_block{};
+// Offset of the next free byte of the local table.
+std::int16_t local_top = 0;
+
+namespace {
+
+constexpr int kGlobalStart = kLocalTableBytes;
+constexpr int kGlobalProbeEnd = kGlobalStart + kGlobalModulus * kGlobalEntryBytes;
+constexpr int kNameMax = 8;
+static_assert(kGlobalStart + kGlobalSlots * kGlobalEntryBytes == kSymbolBlockBytes);
+
+// Stands in for the entry of an invalid reference, so a stray kNoSymbol
+// reads as an empty entry and writes go nowhere.
+std::array<std::uint8_t, kGlobalEntryBytes> dummy_entry{};
+
+std::uint8_t* entry(SymbolRef s) {
+  if (s < 0 || s > kSymbolBlockBytes - kGlobalEntryBytes) {
+    dummy_entry.fill(0);
+    return dummy_entry.data();
+  }
+  return symbol_block.data() + s;
+}
+
+SymbolRef ref_of(const std::uint8_t* p) {
+  return static_cast<SymbolRef>(p - symbol_block.data());
+}
+
+// Name characters are printable ASCII; anything else ends a name.
+bool is_name_byte(char c) {
+  return static_cast<signed char>(c) > ' ';
+}
+
+// Number of characters of a scanned name that an entry keeps.
+int kept_length(const char* name) {
+  int n = 0;
+  while (n < kNameMax && is_name_byte(name[n])) ++n;
+  return n;
+}
+
+// The fixed fields of an entry, shared by both tables.
+void write_fields(std::uint8_t* e, Identity id, DataType type, Storage st, std::int16_t sz,
+                  std::int16_t off) {
+  e[0] = static_cast<std::uint8_t>(id);
+  e[1] = static_cast<std::uint8_t>(type);
+  e[2] = static_cast<std::uint8_t>(st);
+  input::write_le(sz, e + 3, 2);
+  input::write_le(off, e + 5, 2);
+}
+
+}  // namespace
+
+Identity identity(SymbolRef s) {
+  return static_cast<Identity>(entry(s)[0]);
+}
+DataType data_type(SymbolRef s) {
+  return static_cast<DataType>(entry(s)[1]);
+}
+Storage storage(SymbolRef s) {
+  return static_cast<Storage>(entry(s)[2]);
+}
+std::int16_t size(SymbolRef s) {
+  return input::read_le(entry(s) + 3, 2);
+}
+std::int16_t offset(SymbolRef s) {
+  return input::read_le(entry(s) + 5, 2);
+}
+const char* name(SymbolRef s) {
+  return reinterpret_cast<const char*>(entry(s) + kNameOffset);
+}
+void set_identity(SymbolRef s, Identity v) {
+  entry(s)[0] = static_cast<std::uint8_t>(v);
+}
+void set_data_type(SymbolRef s, DataType v) {
+  entry(s)[1] = static_cast<std::uint8_t>(v);
+}
+void set_storage(SymbolRef s, Storage v) {
+  entry(s)[2] = static_cast<std::uint8_t>(v);
+}
+void set_size(SymbolRef s, std::int16_t v) {
+  input::write_le(v, entry(s) + 3, 2);
+}
+void set_offset(SymbolRef s, std::int16_t v) {
+  input::write_le(v, entry(s) + 5, 2);
+}
+
+// h = 2h + c over the name's characters, in 16 bits. Only the first 8
+// count, as everywhere else, so longer spellings of a name hash alike.
+std::uint16_t name_hash(const char* name) {
+  std::uint16_t h = 0;
+  for (int i = 0; i < kNameMax && name[i] != 0; ++i) {
+    const auto c = static_cast<std::uint16_t>(static_cast<signed char>(name[i]));
+    h = static_cast<std::uint16_t>(2 * h + c);
+  }
+  return h;
+}
+
+// Linear probing from the hashed slot, wrapping at probe_end; a slot is free
+// while its first byte is 0.
+bool hashed_lookup(const char* name, std::uint8_t* table_start, int entry_size, int slot_count,
+                   const std::uint8_t* probe_end, int name_position, std::uint8_t** slot) {
+  std::uint8_t* const start = table_start + entry_size * (name_hash(name) % (slot_count - 1));
+  std::uint8_t* cur = start;
+  while (*cur != 0) {
+    const char* slot_name = reinterpret_cast<const char*>(cur + name_position);
+    if (input::word_match_length(name, slot_name, kNameMax) != 0) {
+      *slot = cur;
+      return true;
+    }
+    cur += entry_size;
+    if (cur >= probe_end) cur = table_start;
+    if (cur == start) {
+      *slot = nullptr;
+      return false;
+    }
+  }
+  *slot = cur;
+  return false;
+}
+
+namespace {
+
+bool global_lookup(const char* name, std::uint8_t** slot) {
+  std::uint8_t* const base = symbol_block.data();
+  return hashed_lookup(name, base + kGlobalStart, kGlobalEntryBytes, kGlobalSlots,
+                       base + kGlobalProbeEnd, kNameOffset, slot);
+}
+
+}  // namespace
+
+// The global entry of that name.
+SymbolRef find_global(const char* name) {
+  std::uint8_t* slot = nullptr;
+  return global_lookup(name, &slot) ? ref_of(slot) : kNoSymbol;
+}
+
+// The newest local entry of that name, walking back over name_length bytes.
+SymbolRef find_local(const char* name) {
+  int p = local_top - 1;
+  while (p > 0) {
+    const int name_start = p - symbol_block[static_cast<std::size_t>(p)];
+    const int entry_start = name_start - kNameOffset;
+    if (entry_start < 0) return kNoSymbol;
+    const char* entry_name = reinterpret_cast<const char*>(symbol_block.data() + name_start);
+    if (input::word_match_length(name, entry_name, kNameMax) != 0) {
+      return static_cast<SymbolRef>(entry_start);
+    }
+    p = entry_start - 1;
+  }
+  return kNoSymbol;
+}
+
+namespace {
+
+SymbolRef add_global(const char* name, Identity id, DataType type, std::int16_t sz,
+                     std::int16_t off, Storage st) {
+  std::uint8_t* slot = nullptr;
+  if (global_lookup(name, &slot)) return ref_of(slot);
+  if (slot == nullptr) {
+    input::report_error("global symbol table overflow");
+    return kNoSymbol;
+  }
+  write_fields(slot, id, type, st, sz, off);
+  std::memset(slot + kNameOffset, 0, kGlobalEntryBytes - kNameOffset);
+  std::memcpy(slot + kNameOffset, name, static_cast<std::size_t>(kept_length(name)));
+  return ref_of(slot);
+}
+
+SymbolRef add_local(const char* name, Identity id, DataType type, std::int16_t sz, std::int16_t off,
+                    Storage st) {
+  if (local_top > kLocalTableLimit) input::report_fatal("local symbol table overflow");
+  std::uint8_t* const e = symbol_block.data() + local_top;
+  const int n = kept_length(name);
+  write_fields(e, id, type, st, sz, off);
+  std::memcpy(e + kNameOffset, name, static_cast<std::size_t>(n));
+  e[kNameOffset + n] = static_cast<std::uint8_t>(n);
+  const SymbolRef added = local_top;
+  local_top = static_cast<std::int16_t>(local_top + kNameOffset + n + 1);
+  return added;
+}
+
+}  // namespace
+
+// Enters a name: a global once (an existing entry is returned unchanged), a
+// local always on top of the stack.
+SymbolRef add_symbol(const char* name, Identity identity, DataType data_type, std::int16_t size,
+                     std::int16_t offset, Table table, Storage storage) {
+  if (table == Table::Global) return add_global(name, identity, data_type, size, offset, storage);
+  return add_local(name, identity, data_type, size, offset, storage);
+}
+
+// The entry after a local one: just past the first byte below 32 from byte 7.
+SymbolRef next_local(SymbolRef entry) {
+  int p = entry + kNameOffset;
+  while (p < kLocalTableBytes - 1 && symbol_block[static_cast<std::size_t>(p)] >= ' ') ++p;
+  return static_cast<SymbolRef>(p + 1);
+}
+
+void reset_locals() {
+  local_top = 0;
+}
+
+// Drops the locals added since mark, moving statement labels down in order.
+void release_locals(std::int16_t mark) {
+  int w = mark;
+  int r = mark;
+  while (r < local_top) {
+    const int n = next_local(static_cast<SymbolRef>(r));
+    if (symbol_block[static_cast<std::size_t>(r)] == static_cast<std::uint8_t>(Identity::IdLabel)) {
+      std::memmove(symbol_block.data() + w, symbol_block.data() + r,
+                   static_cast<std::size_t>(n - r));
+      w += n - r;
+    }
+    r = n;
+  }
+  local_top = static_cast<std::int16_t>(w);
+}
+
+void reset() {
+  symbol_block.fill(0);
+  local_top = 0;
+  label_counter = 0;
+  control_top = 0;
+  control_stack.fill(ControlFrame{});
+}
+
+}  // namespace mivo::symbols

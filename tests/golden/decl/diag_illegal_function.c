@@ -1,0 +1,4 @@
+f() { }
+int x;
+(junk) { }
+int y;

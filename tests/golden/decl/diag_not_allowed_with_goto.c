@@ -1,0 +1,5 @@
+f() {
+  goto out;
+out:
+  { int y; y = 2; }
+}

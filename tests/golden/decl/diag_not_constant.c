@@ -1,0 +1,3 @@
+int n = 7;
+int d[n];
+int i = n;

@@ -1,0 +1,2 @@
+char *pa[3];
+int after;

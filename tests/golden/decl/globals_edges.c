@@ -1,0 +1,14 @@
+char s[3] = "abcdef";
+char u[] = {"abc"};
+char v[] = "abc";
+extern x;
+extern char *ep;
+extern char c;
+int x1, y1 = 2, z1[2];
+unsigned char uc = 200;
+unsigned w = 65535;
+unsigned int ui[2] = {-1, 40000};
+char big[3] = {1, 2, 3};
+int many[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+int size = 2 * 3 + 1;
+int e[2 + 3];

@@ -1,0 +1,10 @@
+int x;
+int y = 5;
+int a[3] = {1, 2};
+char s[10] = "abc";
+char t[] = "abc";
+char *p = "abc";
+char *q;
+extern char buf[];
+extern f();
+int g();

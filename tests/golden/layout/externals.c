@@ -1,0 +1,7 @@
+extern char c;
+extern char *cp;
+extern char ca[];
+extern int i;
+extern int *ip;
+extern f();
+extern int g();

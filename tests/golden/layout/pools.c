@@ -1,0 +1,8 @@
+ten()
+{
+  puts("abcdefghi");
+}
+eleven()
+{
+  puts("abcdefghij");
+}

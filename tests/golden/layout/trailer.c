@@ -1,0 +1,10 @@
+int puts();
+int gets();
+main()
+{
+  undeclared(1);
+  puts("x");
+}
+gets()
+{
+}

@@ -1,0 +1,4 @@
+caller()
+{
+  callee();
+}

@@ -1,0 +1,6 @@
+int x;
+f() {
+  switch (x) {
+  case x: x = 1;
+  }
+}

@@ -1,0 +1,4 @@
+int x;
+f() {
+  default: x = 1;
+}

@@ -1,0 +1,4 @@
+int x;
+f() {
+  do x = 1; until (x);
+}

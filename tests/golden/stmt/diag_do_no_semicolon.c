@@ -1,0 +1,5 @@
+int x;
+f() {
+  do x = 1; while (x)
+  x = 2;
+}

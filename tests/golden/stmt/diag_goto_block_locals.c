@@ -1,0 +1,7 @@
+int x;
+f() {
+  { int a; a = 1; }
+  goto out;
+out:
+  x = 1;
+}

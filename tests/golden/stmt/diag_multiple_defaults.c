@@ -1,0 +1,7 @@
+int x;
+f() {
+  switch (x) {
+  default: x = 1;
+  default: x = 2;
+  }
+}

@@ -1,0 +1,3 @@
+f(a) int a; {
+  goto a;
+}

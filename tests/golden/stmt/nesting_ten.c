@@ -1,0 +1,7 @@
+int x;
+f()
+{
+  while (x) while (x) while (x) while (x) while (x)
+  while (x) while (x) while (x) while (x) while (x) x = 1;
+}
+int after;

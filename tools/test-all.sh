@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds mivo and ticksub and runs every test: once in a normal build (build/)
+# and once with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
+# Installs the tools it needs first when run as root.
+set -euo pipefail
+
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+jobs=8
+
+needed=(cmake g++ make libgtest-dev python3 nasm dosbox clang libclang-rt-14-dev binutils)
+
+install_missing() {
+  local missing=()
+  for package in "${needed[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$package")
+    fi
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    return
+  fi
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing packages: ${missing[*]}" >&2
+    echo "install them (as root: apt-get install -y ${missing[*]}) and run this again" >&2
+    exit 1
+  fi
+  echo "installing: ${missing[*]}"
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+}
+
+# Configures, builds and tests one build directory; extra words go to cmake.
+build_and_test() {
+  local dir="$1"
+  shift
+  echo "=== $dir"
+  cmake -S "$repo" -B "$repo/$dir" "$@"
+  cmake --build "$repo/$dir" -j "$jobs"
+  (cd "$repo/$dir" && ctest --output-on-failure -j "$jobs")
+}
+
+install_missing
+build_and_test build
+build_and_test build-asan -DMIVO_SANITIZE=ON
+echo "all tests passed"
