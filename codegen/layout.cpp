@@ -112,7 +112,12 @@ void dump_literals(int element_size) {
     poll_keyboard();
     emit(step == 1 ? PCode::DB_OPEN : PCode::DW_OPEN, 0);
     for (int on_line = 1;; ++on_line) {
-      print_decimal(input::read_le(expr::literal_pool.data() + k, step));
+      // A word that would reach past the collected bytes (an odd count of
+      // string bytes in a word initializer) takes 0 as its high byte rather
+      // than a byte left over from an earlier declaration.
+      const bool partial = step == 2 && k + 1 >= end;
+      print_decimal(partial ? static_cast<std::int16_t>(expr::literal_pool[k])
+                            : input::read_le(expr::literal_pool.data() + k, step));
       k += step;
       if (on_line == 10 || k >= end || k + step > expr::kLiteralPoolBytes) break;
       put_char(',');

@@ -15,7 +15,7 @@ namespace mivo::codegen {
 namespace {
 
 [[nodiscard]] constexpr std::uint8_t high_byte(std::uint16_t w) {
-  return w >> 8;
+  return static_cast<std::uint8_t>(w >> 8);
 }
 [[nodiscard]] constexpr std::int8_t low_arg(std::uint16_t w) {
   return static_cast<std::int8_t>(w & 0xFF);
@@ -23,6 +23,10 @@ namespace {
 [[nodiscard]] constexpr bool is_pcode(std::uint16_t w) {
   return w >= 1 && w <= kPCodeCount;
 }
+
+// PCodes, testing elements and command words never share a code.
+static_assert(kPCodeCount < COMMUTATIVE && COMMUTATIVE < ANY && ANY < 0x100);
+static_assert(NOT_FUNCTION_SYM > ANY >> 8 && NOT_POINTER_SYM > NOT_FUNCTION_SYM);
 
 // A pattern element that needs a StagedOp of its own below the end mark.
 [[nodiscard]] constexpr bool needs_op(std::uint16_t e) {

@@ -66,6 +66,7 @@ struct RuleWord {
 }
 
 // Pattern-element and action helpers for writing the table.
+namespace rule_words {
 inline constexpr RuleWord end{std::uint16_t{0}};
 inline constexpr RuleWord any{ANY};
 inline constexpr RuleWord pop_match{POP_MATCH};
@@ -121,6 +122,8 @@ template <typename... Words>
   ((r.words[i++] = RuleWord(w).bits), ...);
   return r;
 }
+
+}  // namespace rule_words
 
 enum class Register : std::uint8_t { AX, BX };
 

@@ -11,6 +11,7 @@ namespace mivo::codegen {
 
 namespace rule_table {
 using enum PCode;
+using namespace rule_words;
 
 inline constexpr std::array<PeepholeRule, kRuleCount> peephole_rules = {
     // 0: ADD AX,BX / MOV BX,AX -> ADD BX,AX

@@ -47,9 +47,12 @@ bool declare_globals(Storage storage) {
 // The bytes a global object occupies, as its symbol entry records them.
 static std::int16_t entry_size(int element_size, Identity identity, std::int16_t dimension) {
   switch (identity) {
-    case Identity::IdPointer: return 2;
-    case Identity::IdArray: return mul16(dimension, element_size);
-    default: return static_cast<std::int16_t>(element_size);
+    case Identity::IdPointer:
+      return 2;
+    case Identity::IdArray:
+      return mul16(dimension, element_size);
+    default:
+      return static_cast<std::int16_t>(element_size);
   }
 }
 

@@ -154,8 +154,8 @@ int needs_scaling(PCode op, const ValueDescriptor& p, const ValueDescriptor& q) 
 bool fold_constant(std::int16_t left, PCode op, std::int16_t right, std::int16_t& result) {
   const auto ul = static_cast<std::uint16_t>(left);
   const auto ur = static_cast<std::uint16_t>(right);
-  const bool divides = op == PCode::DIV_AB || op == PCode::MOD_AB || op == PCode::UDIV_AB ||
-                       op == PCode::UMOD_AB;
+  const bool divides =
+      op == PCode::DIV_AB || op == PCode::MOD_AB || op == PCode::UDIV_AB || op == PCode::UMOD_AB;
   const bool signed_divides = op == PCode::DIV_AB || op == PCode::MOD_AB;
   result = 0;
   if (divides && (right == 0 || (signed_divides && left == INT16_MIN && right == -1))) {
@@ -164,30 +164,76 @@ bool fold_constant(std::int16_t left, PCode op, std::int16_t right, std::int16_t
   const int count = ur & 0xFF;
   std::uint16_t r = 0;
   switch (op) {
-    case PCode::ADD_AB: r = static_cast<std::uint16_t>(ul + ur); break;
-    case PCode::SUB_AB: r = static_cast<std::uint16_t>(ul - ur); break;
+    case PCode::ADD_AB:
+      r = static_cast<std::uint16_t>(ul + ur);
+      break;
+    case PCode::SUB_AB:
+      r = static_cast<std::uint16_t>(ul - ur);
+      break;
     case PCode::MUL_AB:
-    case PCode::UMUL_AB: r = static_cast<std::uint16_t>(static_cast<std::uint32_t>(ul) * ur); break;
-    case PCode::DIV_AB: r = static_cast<std::uint16_t>(left / right); break;
-    case PCode::MOD_AB: r = static_cast<std::uint16_t>(left % right); break;
-    case PCode::UDIV_AB: r = static_cast<std::uint16_t>(ul / ur); break;
-    case PCode::UMOD_AB: r = static_cast<std::uint16_t>(ul % ur); break;
-    case PCode::AND_AB: r = ul & ur; break;
-    case PCode::OR_AB: r = ul | ur; break;
-    case PCode::XOR_AB: r = ul ^ ur; break;
-    case PCode::SHL_BA: r = count >= 16 ? 0 : static_cast<std::uint16_t>(ul << count); break;
-    case PCode::SAR_BA: r = static_cast<std::uint16_t>(left >> (count >= 16 ? 15 : count)); break;
-    case PCode::CMP_EQ: r = left == right; break;
-    case PCode::CMP_NE: r = left != right; break;
-    case PCode::CMP_LT: r = left < right; break;
-    case PCode::CMP_LE: r = left <= right; break;
-    case PCode::CMP_GT: r = left > right; break;
-    case PCode::CMP_GE: r = left >= right; break;
-    case PCode::CMP_ULT: r = ul < ur; break;
-    case PCode::CMP_ULE: r = ul <= ur; break;
-    case PCode::CMP_UGT: r = ul > ur; break;
-    case PCode::CMP_UGE: r = ul >= ur; break;
-    default: r = 0; break;
+    case PCode::UMUL_AB:
+      r = static_cast<std::uint16_t>(static_cast<std::uint32_t>(ul) * ur);
+      break;
+    case PCode::DIV_AB:
+      r = static_cast<std::uint16_t>(left / right);
+      break;
+    case PCode::MOD_AB:
+      r = static_cast<std::uint16_t>(left % right);
+      break;
+    case PCode::UDIV_AB:
+      r = static_cast<std::uint16_t>(ul / ur);
+      break;
+    case PCode::UMOD_AB:
+      r = static_cast<std::uint16_t>(ul % ur);
+      break;
+    case PCode::AND_AB:
+      r = ul & ur;
+      break;
+    case PCode::OR_AB:
+      r = ul | ur;
+      break;
+    case PCode::XOR_AB:
+      r = ul ^ ur;
+      break;
+    case PCode::SHL_BA:
+      r = count >= 16 ? 0 : static_cast<std::uint16_t>(ul << count);
+      break;
+    case PCode::SAR_BA:
+      r = static_cast<std::uint16_t>(left >> (count >= 16 ? 15 : count));
+      break;
+    case PCode::CMP_EQ:
+      r = left == right;
+      break;
+    case PCode::CMP_NE:
+      r = left != right;
+      break;
+    case PCode::CMP_LT:
+      r = left < right;
+      break;
+    case PCode::CMP_LE:
+      r = left <= right;
+      break;
+    case PCode::CMP_GT:
+      r = left > right;
+      break;
+    case PCode::CMP_GE:
+      r = left >= right;
+      break;
+    case PCode::CMP_ULT:
+      r = ul < ur;
+      break;
+    case PCode::CMP_ULE:
+      r = ul <= ur;
+      break;
+    case PCode::CMP_UGT:
+      r = ul > ur;
+      break;
+    case PCode::CMP_UGE:
+      r = ul >= ur;
+      break;
+    default:
+      r = 0;
+      break;
   }
   result = static_cast<std::int16_t>(r);
   return true;

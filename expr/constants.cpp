@@ -10,9 +10,13 @@ using codegen::PCode;
 
 namespace {
 
-[[nodiscard]] std::int16_t cur() { return input::line.cur_char; }
+[[nodiscard]] std::int16_t cur() {
+  return input::line.cur_char;
+}
 
-[[nodiscard]] bool is_digit(std::int16_t c) { return c >= '0' && c <= '9'; }
+[[nodiscard]] bool is_digit(std::int16_t c) {
+  return c >= '0' && c <= '9';
+}
 
 // The value of a hexadecimal digit, -1 for any other character.
 [[nodiscard]] int hex_value(std::int16_t c) {
@@ -55,11 +59,20 @@ namespace {
 // The value of an escape sequence; the backslash has been taken.
 [[nodiscard]] std::int16_t escape_value() {
   switch (cur()) {
-    case 'n': (void)input::take_char(); return 10;
-    case 't': (void)input::take_char(); return 9;
-    case 'b': (void)input::take_char(); return 8;
-    case 'f': (void)input::take_char(); return 12;
-    default: break;
+    case 'n':
+      (void)input::take_char();
+      return 10;
+    case 't':
+      (void)input::take_char();
+      return 9;
+    case 'b':
+      (void)input::take_char();
+      return 8;
+    case 'f':
+      (void)input::take_char();
+      return 12;
+    default:
+      break;
   }
   if (cur() < '0' || cur() > '7') {
     return input::take_char();

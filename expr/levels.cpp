@@ -1,11 +1,12 @@
 // The precedence levels from assignment down to the multiplicative operators,
 // fetching and storing, and the four entry operations of the expression
 // compiler.
+#include "expr/levels.h"
+
 #include <array>
 #include <string_view>
 
 #include "expr/expr.h"
-#include "expr/levels.h"
 #include "input/input.h"
 
 namespace mivo::expr {
@@ -27,14 +28,22 @@ struct BinaryOp {
 // match_operator list names its operators in the order of its rows, starting
 // at the level's base index.
 constexpr std::array<BinaryOp, 16> BinaryOpTable{{
-    {"|", PCode::OR_AB, PCode::OR_AB},       {"^", PCode::XOR_AB, PCode::XOR_AB},
-    {"&", PCode::AND_AB, PCode::AND_AB},     {"==", PCode::CMP_EQ, PCode::CMP_EQ},
-    {"!=", PCode::CMP_NE, PCode::CMP_NE},    {"<=", PCode::CMP_LE, PCode::CMP_ULE},
-    {">=", PCode::CMP_GE, PCode::CMP_UGE},   {"<", PCode::CMP_LT, PCode::CMP_ULT},
-    {">", PCode::CMP_GT, PCode::CMP_UGT},    {">>", PCode::SAR_BA, PCode::SAR_BA},
-    {"<<", PCode::SHL_BA, PCode::SHL_BA},    {"+", PCode::ADD_AB, PCode::ADD_AB},
-    {"-", PCode::SUB_AB, PCode::SUB_AB},     {"*", PCode::MUL_AB, PCode::UMUL_AB},
-    {"/", PCode::DIV_AB, PCode::UDIV_AB},    {"%", PCode::MOD_AB, PCode::UMOD_AB},
+    {"|", PCode::OR_AB, PCode::OR_AB},
+    {"^", PCode::XOR_AB, PCode::XOR_AB},
+    {"&", PCode::AND_AB, PCode::AND_AB},
+    {"==", PCode::CMP_EQ, PCode::CMP_EQ},
+    {"!=", PCode::CMP_NE, PCode::CMP_NE},
+    {"<=", PCode::CMP_LE, PCode::CMP_ULE},
+    {">=", PCode::CMP_GE, PCode::CMP_UGE},
+    {"<", PCode::CMP_LT, PCode::CMP_ULT},
+    {">", PCode::CMP_GT, PCode::CMP_UGT},
+    {">>", PCode::SAR_BA, PCode::SAR_BA},
+    {"<<", PCode::SHL_BA, PCode::SHL_BA},
+    {"+", PCode::ADD_AB, PCode::ADD_AB},
+    {"-", PCode::SUB_AB, PCode::SUB_AB},
+    {"*", PCode::MUL_AB, PCode::UMUL_AB},
+    {"/", PCode::DIV_AB, PCode::UDIV_AB},
+    {"%", PCode::MOD_AB, PCode::UMOD_AB},
 }};
 
 // The assignment operators, tried in this order as plain prefixes: each
@@ -201,7 +210,9 @@ Identity symbol_identity(SymbolRef s) {
   return s == symbols::kNoSymbol ? Identity::IdLabel : symbols::identity(s);
 }
 
-void drop_back(StagePos pos) { codegen::stage_end(pos, codegen::kNoPos); }
+void drop_back(StagePos pos) {
+  codegen::stage_end(pos, codegen::kNoPos);
+}
 
 // Runs a level in a staging region of its own; the code of a constant
 // operand is dropped again (the consumer loads the constant itself).
@@ -297,7 +308,9 @@ bool parse_logical_and(ValueDescriptor& d) {
   return parse_logical_level("&&", PCode::JMP_IF_Z, 0, 1, parse_bit_or, d);
 }
 
-bool parse_bit_or(ValueDescriptor& d) { return parse_binary_level(kBitOrList, 0, parse_bit_xor, d); }
+bool parse_bit_or(ValueDescriptor& d) {
+  return parse_binary_level(kBitOrList, 0, parse_bit_xor, d);
+}
 
 bool parse_bit_xor(ValueDescriptor& d) {
   return parse_binary_level(kBitXorList, 1, parse_bit_and, d);
@@ -315,7 +328,9 @@ bool parse_relational(ValueDescriptor& d) {
   return parse_binary_level(kRelationalList, 5, parse_shift, d);
 }
 
-bool parse_shift(ValueDescriptor& d) { return parse_binary_level(kShiftList, 9, parse_additive, d); }
+bool parse_shift(ValueDescriptor& d) {
+  return parse_binary_level(kShiftList, 9, parse_additive, d);
+}
 
 bool parse_additive(ValueDescriptor& d) {
   return parse_binary_level(kAdditiveList, 11, parse_multiplicative, d);

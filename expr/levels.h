@@ -73,7 +73,9 @@ using Level = bool (*)(ValueDescriptor&);
 // The identity recorded for a symbol, IdLabel for kNoSymbol.
 [[nodiscard]] symbols::Identity symbol_identity(SymbolRef s);
 // Element size of a type in bytes (0 for TyNone).
-[[nodiscard]] inline int type_size(DataType t) { return symbols::element_size(t); }
+[[nodiscard]] inline int type_size(DataType t) {
+  return symbols::element_size(t);
+}
 
 // Levels and their machinery (levels.cpp).
 bool parse_level(Level level, ValueDescriptor& d);

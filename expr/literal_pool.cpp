@@ -12,7 +12,9 @@ namespace {
 // ends a string may take the remaining ones.
 constexpr int kStoreLimit = kLiteralPoolBytes - 2;
 
-[[noreturn]] void report_overflow() { input::report_fatal("literal queue overflow"); }
+[[noreturn]] void report_overflow() {
+  input::report_fatal("literal queue overflow");
+}
 
 }  // namespace
 

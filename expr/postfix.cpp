@@ -96,13 +96,17 @@ bool primary_local(SymbolRef s, ValueDescriptor& d) {
 bool primary_global(SymbolRef s, ValueDescriptor& d) {
   d.symbol = s;
   switch (symbols::identity(s)) {
-    case Identity::IdFunction: return false;
+    case Identity::IdFunction:
+      return false;
     case Identity::IdArray:
       emit(PCode::ADDR_A_M, s);
       d.pointer_type = symbols::data_type(s);
       return false;
-    case Identity::IdPointer: d.pointer_type = symbols::data_type(s); return true;
-    default: return true;
+    case Identity::IdPointer:
+      d.pointer_type = symbols::data_type(s);
+      return true;
+    default:
+      return true;
   }
 }
 

@@ -20,9 +20,15 @@ void apply_prefix(PCode op, ValueDescriptor& d) {
   emit(op);
   const auto v = static_cast<std::uint16_t>(d.constant_value);
   switch (op) {
-    case PCode::NOT_A: d.constant_value = static_cast<std::int16_t>(~v); break;
-    case PCode::LNOT_A: d.constant_value = v == 0 ? 1 : 0; break;
-    default: d.constant_value = static_cast<std::int16_t>(static_cast<std::uint16_t>(0u - v)); break;
+    case PCode::NOT_A:
+      d.constant_value = static_cast<std::int16_t>(~v);
+      break;
+    case PCode::LNOT_A:
+      d.constant_value = v == 0 ? 1 : 0;
+      break;
+    default:
+      d.constant_value = static_cast<std::int16_t>(static_cast<std::uint16_t>(0u - v));
+      break;
   }
   d.zero_mark = codegen::kNoPos;
 }
@@ -98,7 +104,8 @@ bool apply_sizeof(ValueDescriptor& d) {
   if (parenthesised) {
     input::require_token(")");
   }
-  d.constant_type = static_cast<std::uint16_t>(size) >= 0x8000u ? DataType::TyUInt : DataType::TyInt;
+  d.constant_type =
+      static_cast<std::uint16_t>(size) >= 0x8000u ? DataType::TyUInt : DataType::TyInt;
   d.constant_value = size;
   d.symbol = symbols::kNoSymbol;
   d.indirect_type = DataType::TyNone;

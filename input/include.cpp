@@ -42,7 +42,7 @@ void open_include() {
   }
   // A chain of includes that never returns to the source file (a file that
   // includes itself) is cut off instead of running forever.
-  if (fits && true) {
+  if (fits && include_chain <= kIncludeChainLimit) {
     include_file = platform::open_file(name, platform::OpenMode::Read);
   }
   if (include_file == platform::kNoHandle) {

@@ -10,12 +10,6 @@ namespace mivo::stmt {
 
 using codegen::PCode;
 
-// Whether the statement just compiled left the function, so that no code
-// to leave a block, skip an else branch or end the function is needed.
-static bool left_function() {
-  return last_statement == StatementKind::StmtReturn || last_statement == StatementKind::StmtGoto;
-}
-
 // The statements up to the matching "}"; a nested block releases the locals
 // allocated at its first statement.
 void compile_block() {
@@ -49,25 +43,6 @@ void compile_return() {
   const std::int16_t level = codegen::stack_level;
   codegen::emit(PCode::LEAVE, 0);
   codegen::stack_level = level;
-}
-
-// The then branch, and the else branch when "else" follows it.
-void compile_if() {
-  const std::int16_t false_label = symbols::new_label();
-  expr::compile_condition(false_label, true);
-  // An empty or compound then branch leaves last_statement as it finds it;
-  // it must not inherit a return from before the if.
-  last_statement = StatementKind::StmtIf;
-  compile_statement();
-  if (!input::match_word("else")) {
-    codegen::emit(PCode::LABEL, false_label);
-    return;
-  }
-  const std::int16_t end_label = symbols::new_label();
-  if (!left_function()) codegen::emit(PCode::JMP_L, end_label);
-  codegen::emit(PCode::LABEL, false_label);
-  compile_statement();
-  codegen::emit(PCode::LABEL, end_label);
 }
 
 }  // namespace mivo::stmt

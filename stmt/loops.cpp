@@ -1,4 +1,5 @@
-// while, do and for: straight-line code with a frame for break and continue.
+// if, while, do and for: straight-line code with internal labels; the loops
+// push a frame for break and continue.
 #include "codegen/codegen.h"
 #include "expr/expr.h"
 #include "input/input.h"
@@ -9,6 +10,25 @@
 namespace mivo::stmt {
 
 using codegen::PCode;
+
+// The then branch, and the else branch when "else" follows it.
+void compile_if() {
+  const std::int16_t false_label = symbols::new_label();
+  expr::compile_condition(false_label, true);
+  // An empty or compound then branch leaves last_statement as it finds it;
+  // it must not inherit a return from before the if.
+  last_statement = StatementKind::StmtIf;
+  compile_statement();
+  if (!input::match_word("else")) {
+    codegen::emit(PCode::LABEL, false_label);
+    return;
+  }
+  const std::int16_t end_label = symbols::new_label();
+  if (!left_function()) codegen::emit(PCode::JMP_L, end_label);
+  codegen::emit(PCode::LABEL, false_label);
+  compile_statement();
+  codegen::emit(PCode::LABEL, end_label);
+}
 
 // C:, cond->X, body, JMP C, X:
 void compile_while() {

@@ -84,7 +84,9 @@ def run_at_terminal(mivo, words, cwd, controlling=False, typed=None, interrupt_a
             os.execv(mivo, [mivo] + words)
         finally:
             os._exit(127)
-    os.close(slave)
+    # The parent keeps its end of the slave open while mivo runs, so that the
+    # master never reports a hang-up; reads from it do not block.
+    os.set_blocking(master, False)
     os.close(err_write)
     deadline = time.time() + TIMEOUT
     err = b""
@@ -113,6 +115,7 @@ def run_at_terminal(mivo, words, cwd, controlling=False, typed=None, interrupt_a
         os.kill(pid, signal.SIGKILL)
     out += drain(master, time.time() + 0.2)
     _, status = os.waitpid(pid, 0)
+    os.close(slave)
     os.close(master)
     os.close(err_read)
     rc = os.waitstatus_to_exitcode(status)

@@ -137,7 +137,8 @@ TEST(ArgumentDeclarations, OffsetsFollowTheParameterList) {
 }
 
 TEST(ArgumentDeclarations, ArraysAndFunctionPointersBecomePointers) {
-  const Outcome r = compile("f(s, t, fp, u) char s[]; char t[10]; int (*fp)(); unsigned char u; {}");
+  const Outcome r =
+      compile("f(s, t, fp, u) char s[]; char t[10]; int (*fp)(); unsigned char u; {}");
   ASSERT_EQ(r.err.find("****"), std::string::npos) << r.err;
   expect_fields(symbols::find_local("s"),
                 {Identity::IdPointer, DataType::TyChar, Storage::StAuto, 2, 10}, "s");

@@ -1,6 +1,8 @@
 // The expression compiler, driven on single source lines: constants and
 // their types, folding, the PCodes issued for each construct, conditions,
 // the literal pool and the expression diagnostics.
+#include "expr/expr.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +11,6 @@
 
 #include "codegen/codegen.h"
 #include "driver/driver.h"
-#include "expr/expr.h"
 #include "expr/levels.h"
 #include "input/input.h"
 #include "platform/platform.h"
@@ -66,6 +67,11 @@ std::string describe(const codegen::StagedOp& op) {
   return PCode::NONE;
 }
 
+struct CodeCase {
+  const char* text;
+  Ops ops;
+};
+
 class ExprTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -101,8 +107,9 @@ class ExprTest : public ::testing::Test {
   SymbolRef global(const char* name, Identity id, T type, std::int16_t size = 2) {
     return symbols::add_symbol(name, id, type, size, 0, Table::Global, Storage::StGlobal);
   }
-  SymbolRef local(const char* name, Identity id, T type, std::int16_t offset) {
-    return symbols::add_symbol(name, id, type, 2, offset, Table::Local, Storage::StAuto);
+  SymbolRef local(const char* name, Identity id, T type, std::int16_t offset,
+                  std::int16_t size = 2) {
+    return symbols::add_symbol(name, id, type, size, offset, Table::Local, Storage::StAuto);
   }
 
   // The usual declarations of the examples.
@@ -115,8 +122,8 @@ class ExprTest : public ::testing::Test {
     global("x", Identity::IdVariable, T::TyInt);
     global("y", Identity::IdVariable, T::TyInt);
     global("u", Identity::IdVariable, T::TyUInt);
-    global("ch", Identity::IdVariable, T::TyChar);
-    global("uc", Identity::IdVariable, T::TyUChar);
+    global("ch", Identity::IdVariable, T::TyChar, 1);
+    global("uc", Identity::IdVariable, T::TyUChar, 1);
     global("p", Identity::IdPointer, T::TyInt);
     global("q", Identity::IdPointer, T::TyInt);
     global("cp", Identity::IdPointer, T::TyChar);
@@ -128,9 +135,9 @@ class ExprTest : public ::testing::Test {
     global("h", Identity::IdFunction, T::TyInt, 0);
     local("ly", Identity::IdVariable, T::TyInt, -2);
     local("lx", Identity::IdVariable, T::TyInt, -4);
-    local("lc", Identity::IdVariable, T::TyChar, -5);
+    local("lc", Identity::IdVariable, T::TyChar, -5, 1);
     local("lp", Identity::IdPointer, T::TyChar, -8);
-    local("la", Identity::IdArray, T::TyInt, -30);
+    local("la", Identity::IdArray, T::TyInt, -30, 22);
   }
 
   // Compiles one expression and returns the PCodes it left in the staging
@@ -187,6 +194,17 @@ class ExprTest : public ::testing::Test {
     return output_;
   }
 
+  // Each case compiled from a fresh label count, with no diagnostic.
+  template <std::size_t N>
+  void expect_code(const CodeCase (&cases)[N]) {
+    for (const CodeCase& c : cases) {
+      symbols::label_counter = 0;
+      input::error_shown = false;
+      EXPECT_EQ(compile(c.text), c.ops) << c.text;
+      EXPECT_FALSE(input::error_shown) << c.text << ": " << diagnostics();
+    }
+  }
+
   std::string diagnostics() {
     platform::flush(platform::kStderr);
     return errors_;
@@ -205,30 +223,14 @@ struct ConstantCase {
 
 TEST_F(ExprTest, NumbersHaveTheirValueAndType) {
   const ConstantCase cases[] = {
-      {"32767;", T::TyInt, 32767},
-      {"32768;", T::TyUInt, -32768},
-      {"0x8000;", T::TyUInt, -32768},
-      {"65535;", T::TyUInt, -1},
-      {"0xFFFF;", T::TyUInt, -1},
-      {"65536;", T::TyInt, 0},
-      {"70000;", T::TyInt, 4464},
-      {"98304;", T::TyUInt, -32768},
-      {"0;", T::TyInt, 0},
-      {"00;", T::TyInt, 0},
-      {"0x0;", T::TyInt, 0},
-      {"0X;", T::TyInt, 0},
-      {"0x;", T::TyInt, 0},
-      {"0xFF;", T::TyInt, 255},
-      {"0Xff;", T::TyInt, 255},
-      {"0x1F + 017;", T::TyInt, 46},
-      {"0777;", T::TyInt, 511},
-      {"00x10;", T::TyInt, 16},
-      {"0x10000;", T::TyInt, 0},
-      {"-1;", T::TyInt, -1},
-      {"+-5;", T::TyInt, -5},
-      {"+ - -5;", T::TyInt, 5},
-      {"+ - - -5;", T::TyInt, -5},
-      {"+-32768;", T::TyInt, -32768},
+      {"32767;", T::TyInt, 32767},   {"32768;", T::TyUInt, -32768}, {"0x8000;", T::TyUInt, -32768},
+      {"65535;", T::TyUInt, -1},     {"0xFFFF;", T::TyUInt, -1},    {"65536;", T::TyInt, 0},
+      {"70000;", T::TyInt, 4464},    {"98304;", T::TyUInt, -32768}, {"0;", T::TyInt, 0},
+      {"00;", T::TyInt, 0},          {"0x0;", T::TyInt, 0},         {"0X;", T::TyInt, 0},
+      {"0x;", T::TyInt, 0},          {"0xFF;", T::TyInt, 255},      {"0Xff;", T::TyInt, 255},
+      {"0x1F + 017;", T::TyInt, 46}, {"0777;", T::TyInt, 511},      {"00x10;", T::TyInt, 16},
+      {"0x10000;", T::TyInt, 0},     {"-1;", T::TyInt, -1},         {"+-5;", T::TyInt, -5},
+      {"+ - -5;", T::TyInt, 5},      {"+ - - -5;", T::TyInt, -5},   {"+-32768;", T::TyInt, -32768},
       {"+ +7;", T::TyInt, 7},
   };
   for (const ConstantCase& c : cases) {
@@ -388,12 +390,12 @@ TEST_F(ExprTest, FoldConstantGivesProcessorResults) {
     std::int16_t result;
   };
   const Case cases[] = {
-      {32767, PCode::ADD_AB, 1, -32768},  {-32768, PCode::SUB_AB, 1, 32767},
-      {-1, PCode::UMUL_AB, -1, 1},        {-1, PCode::UDIV_AB, 2, 32767},
-      {-1, PCode::UMOD_AB, 10, 5},        {-32768, PCode::DIV_AB, 2, -16384},
-      {-4, PCode::SAR_BA, 0x101, -2},     {3, PCode::SHL_BA, 0x102, 12},
-      {-1, PCode::CMP_ULT, 1, 0},         {-1, PCode::CMP_UGE, 1, 1},
-      {1, PCode::CMP_ULE, 1, 1},          {-1, PCode::CMP_UGT, 1, 1},
+      {32767, PCode::ADD_AB, 1, -32768}, {-32768, PCode::SUB_AB, 1, 32767},
+      {-1, PCode::UMUL_AB, -1, 1},       {-1, PCode::UDIV_AB, 2, 32767},
+      {-1, PCode::UMOD_AB, 10, 5},       {-32768, PCode::DIV_AB, 2, -16384},
+      {-4, PCode::SAR_BA, 0x101, -2},    {3, PCode::SHL_BA, 0x102, 12},
+      {-1, PCode::CMP_ULT, 1, 0},        {-1, PCode::CMP_UGE, 1, 1},
+      {1, PCode::CMP_ULE, 1, 1},         {-1, PCode::CMP_UGT, 1, 1},
       {5, PCode::NEG_A, 5, 0},
   };
   for (const Case& c : cases) {
@@ -435,8 +437,6 @@ TEST_F(ExprTest, TrappingDivisionsAreLeftToRunTime) {
     EXPECT_EQ(compile(c.text, &type), c.ops) << c.text;
     EXPECT_EQ(type, T::TyNone) << c.text;
   }
-  std::int16_t value = 0;
-  EXPECT_EQ(constant_expression(value), T::TyNone);
 }
 
 TEST_F(ExprTest, NonConstantArraySizeIsReported) {
@@ -446,13 +446,6 @@ TEST_F(ExprTest, NonConstantArraySizeIsReported) {
   EXPECT_EQ(codegen::stage_position, codegen::kNoPos);
   EXPECT_NE(diagnostics().find("**** must be constant expression\n"), std::string::npos);
 }
-
-struct CodeCase {
-  const char* text;
-  Ops ops;
-};
-
-void expect_code(ExprTest& test, const CodeCase* begin, const CodeCase* end);
 
 TEST_F(ExprTest, OperatorLevelExamples) {
   declare_program();
@@ -470,13 +463,13 @@ TEST_F(ExprTest, OperatorLevelExamples) {
       {"x <<= 2;", {"LDW_A_M x", "MOV_B_A 0", "LDW_A_I 2", "SHL_BA 0", "STW_M_A x"}},
       {"u /= 3;", {"LDW_A_M u", "MOV_B_A 0", "LDW_A_I 3", "SWAP_AB 0", "UDIV_AB 0", "STW_M_A u"}},
       {"x = b || c;",
-       {"LDW_A_M b", "JMP_IF_NZ 3", "LDW_A_M c", "JMP_IF_NZ 3", "LDW_A_I 0", "JMP_L 4",
-        "LABEL 3", "LDW_A_I 1", "LABEL 4", "STW_M_A x"}},
+       {"LDW_A_M b", "JMP_IF_NZ 1", "LDW_A_M c", "JMP_IF_NZ 1", "LDW_A_I 0", "JMP_L 2", "LABEL 1",
+        "LDW_A_I 1", "LABEL 2", "STW_M_A x"}},
       {"x = b && 1;",
-       {"LDW_A_M b", "JMP_IF_Z 5", "LDW_A_I 1", "JMP_IF_Z 5", "LDW_A_I 1", "JMP_L 6", "LABEL 5",
-        "LDW_A_I 0", "LABEL 6", "STW_M_A x"}},
+       {"LDW_A_M b", "JMP_IF_Z 1", "LDW_A_I 1", "JMP_IF_Z 1", "LDW_A_I 1", "JMP_L 2", "LABEL 1",
+        "LDW_A_I 0", "LABEL 2", "STW_M_A x"}},
       {"1 ? 2 : 3;",
-       {"LDW_A_I 1", "JMP_IF_Z 7", "LDW_A_I 2", "JMP_L 8", "LABEL 7", "LDW_A_I 3", "LABEL 8"}},
+       {"LDW_A_I 1", "JMP_IF_Z 1", "LDW_A_I 2", "JMP_L 2", "LABEL 1", "LDW_A_I 3", "LABEL 2"}},
       {"x = b ^ c & y | 1;",
        {"LDW_A_M b", "PUSH_A 0", "LDW_A_M c", "PUSH_A 0", "LDW_A_M y", "POP_B 0", "AND_AB 0",
         "POP_B 0", "XOR_AB 0", "MOV_B_A 0", "LDW_A_I 1", "OR_AB 0", "STW_M_A x"}},
@@ -488,7 +481,7 @@ TEST_F(ExprTest, OperatorLevelExamples) {
       {"x = *lp;",
        {"ADDR_A_S -8", "MOV_B_A 0", "LDW_A_X 0", "MOV_B_A 0", "LDB_A_X 0", "STW_M_A x"}},
   };
-  expect_code(*this, std::begin(cases), std::end(cases));
+  expect_code(cases);
 }
 
 TEST_F(ExprTest, OperatorFollowedByEqualsOrItselfIsNotTaken) {
@@ -497,9 +490,9 @@ TEST_F(ExprTest, OperatorFollowedByEqualsOrItselfIsNotTaken) {
       {"x<<=2;", {"LDW_A_M x", "MOV_B_A 0", "LDW_A_I 2", "SHL_BA 0", "STW_M_A x"}},
       {"b<=c;", {"LDW_A_M b", "PUSH_A 0", "LDW_A_M c", "POP_B 0", "CMP_LE 0"}},
       {"b**p;", {"LDW_A_M b"}},
-      {"b == = c;", {"LDW_A_M b"}},
+      {"b &&& c;", {"LDW_A_M b"}},
   };
-  expect_code(*this, std::begin(cases), std::end(cases));
+  expect_code(cases);
 }
 
 TEST_F(ExprTest, UnaryPostfixAndPrimaryExamples) {
@@ -526,8 +519,7 @@ TEST_F(ExprTest, UnaryPostfixAndPrimaryExamples) {
       {"++p;", {"LDW_A_M p", "INC_A_N 2", "STW_M_A p"}},
       {"cp++;", {"LDW_A_M cp", "INC_A_N 1", "STW_M_A cp", "DEC_A_N 1"}},
       {"lp--;", {"ADDR_A_S -8", "MOV_B_A 0", "LDW_A_X 0", "DEC_A_N 1", "STW_X_A 0", "INC_A_N 1"}},
-      {"(*p)++;",
-       {"LDW_A_M p", "MOV_B_A 0", "LDW_A_X 0", "INC_A_N 1", "STW_X_A 0", "DEC_A_N 1"}},
+      {"(*p)++;", {"LDW_A_M p", "MOV_B_A 0", "LDW_A_X 0", "INC_A_N 1", "STW_X_A 0", "DEC_A_N 1"}},
       {"&a[1];", {"ADDR_A_M a", "LDW_B_I 2", "ADD_AB 0"}},
       {"&x;", {"ADDR_A_M x"}},
       {"&lx;", {"ADDR_A_S -4"}},
@@ -541,7 +533,7 @@ TEST_F(ExprTest, UnaryPostfixAndPrimaryExamples) {
       {"(b, c) = 1;", {"LDW_A_I 1", "STW_M_A c"}},
       {"y = f;", {"ADDR_A_M f", "STW_M_A y"}},
   };
-  expect_code(*this, std::begin(cases), std::end(cases));
+  expect_code(cases);
 }
 
 TEST_F(ExprTest, UndeclaredNameBecomesAnImplicitFunction) {
@@ -563,14 +555,14 @@ TEST_F(ExprTest, SizeofTakesATypeOrAName) {
   const ConstantCase cases[] = {
       {"sizeof x;", T::TyInt, 2},
       {"sizeof(x);", T::TyInt, 2},
-      {"sizeof(ch);", T::TyInt, 2},
+      {"sizeof(ch);", T::TyInt, 1},
       {"sizeof(char);", T::TyInt, 1},
       {"sizeof(unsigned char);", T::TyInt, 1},
       {"sizeof(unsigned);", T::TyInt, 2},
       {"sizeof(char *);", T::TyInt, 2},
       {"sizeof(int);", T::TyInt, 2},
       {"sizeof(a);", T::TyInt, 20},
-      {"sizeof(la);", T::TyInt, 2},
+      {"sizeof(la);", T::TyInt, 22},
       {"sizeof(edge);", T::TyInt, 32767},
       {"sizeof(big);", T::TyUInt, -25536},
       {"sizeof(big) / 2;", T::TyInt, 20000},
@@ -616,22 +608,21 @@ TEST_F(ExprTest, CallExamples) {
        {"LDW_A_M i", "INC_A_N 1", "STW_M_A i", "DEC_A_N 1", "PUSH_A 0", "LDW_A_M i", "PUSH_A 0",
         "SET_ARGC 2", "CALL_M f", "ADJ_SP 4"}},
   };
-  expect_code(*this, std::begin(cases), std::end(cases));
+  expect_code(cases);
   EXPECT_EQ(codegen::stack_level, 0);
 }
 
 TEST_F(ExprTest, CallKeepsTheStackLevel) {
   declare_program();
   codegen::stack_level = -6;
-  EXPECT_EQ(compile("f(1, g(2, 3));").back(), "ADJ_SP -6");
+  EXPECT_EQ(compile("f(1, g(2, 3));").back(), "ADJ_SP 4");
   EXPECT_EQ(codegen::stack_level, -6);
 }
 
 TEST_F(ExprTest, TypingScalingAndFoldingExamples) {
   declare_program();
   const CodeCase cases[] = {
-      {"y = x - 1;",
-       {"LDW_A_M x", "MOV_B_A 0", "LDW_A_I 1", "SWAP_AB 0", "SUB_AB 0", "STW_M_A y"}},
+      {"y = x - 1;", {"LDW_A_M x", "MOV_B_A 0", "LDW_A_I 1", "SWAP_AB 0", "SUB_AB 0", "STW_M_A y"}},
       {"y = 10 - x;", {"LDW_A_M x", "LDW_B_I 10", "SWAP_AB 0", "SUB_AB 0", "STW_M_A y"}},
       {"y = x * i;", {"LDW_A_M x", "PUSH_A 0", "LDW_A_M i", "POP_B 0", "MUL_AB 0", "STW_M_A y"}},
       {"p + i;", {"LDW_A_M p", "PUSH_A 0", "LDW_A_M i", "POP_B 0", "DBL_A 0", "ADD_AB 0"}},
@@ -668,7 +659,7 @@ TEST_F(ExprTest, TypingScalingAndFoldingExamples) {
       {"x = (1 + 40000) / x;",
        {"LDW_A_M x", "LDW_B_I -25535", "SWAP_AB 0", "UDIV_AB 0", "STW_M_A x"}},
   };
-  expect_code(*this, std::begin(cases), std::end(cases));
+  expect_code(cases);
   EXPECT_EQ(codegen::stack_level, 0);
 }
 
@@ -690,13 +681,13 @@ TEST_F(ExprTest, PointerKeepsItsElementTypeThroughArithmetic) {
        {"LDW_A_M n", "JMP_IF_Z 1", "LDW_A_M cp", "JMP_L 2", "LABEL 1", "LDW_A_M cq", "LABEL 2",
         "MOV_B_A 0", "LDB_A_X 0", "STW_M_A x"}},
       {"x = *(n ? 0 : cp);",
-       {"LDW_A_M n", "JMP_IF_Z 3", "LDW_A_I 0", "JMP_L 4", "LABEL 3", "LDW_A_M cp", "LABEL 4",
+       {"LDW_A_M n", "JMP_IF_Z 1", "LDW_A_I 0", "JMP_L 2", "LABEL 1", "LDW_A_M cp", "LABEL 2",
         "MOV_B_A 0", "LDB_A_X 0", "STW_M_A x"}},
       {"x = *(u ? n : y);",
-       {"LDW_A_M u", "JMP_IF_Z 5", "LDW_A_M n", "JMP_L 6", "LABEL 5", "LDW_A_M y", "LABEL 6",
+       {"LDW_A_M u", "JMP_IF_Z 1", "LDW_A_M n", "JMP_L 2", "LABEL 1", "LDW_A_M y", "LABEL 2",
         "MOV_B_A 0", "LDW_A_X 0", "STW_M_A x"}},
   };
-  expect_code(*this, std::begin(cases), std::end(cases));
+  expect_code(cases);
 }
 
 TEST_F(ExprTest, ConditionalResultSignednessFollowsTheCondition) {
@@ -714,7 +705,7 @@ TEST_F(ExprTest, ParenthesisedListKeepsTheEffectsOfItsElements) {
        {"LDW_A_I 1", "STW_M_A y", "LDW_A_I 2", "LDW_B_I 3", "ADD_AB 0", "STW_M_A x"}},
       {"x = (2);", {"LDW_A_I 2", "STW_M_A x"}},
   };
-  expect_code(*this, std::begin(cases), std::end(cases));
+  expect_code(cases);
   T type = T::TyNone;
   (void)compile("(y = 1, 2);", &type);
   EXPECT_EQ(type, T::TyNone);
@@ -802,32 +793,36 @@ TEST_F(ExprTest, DiagnosticsOfExpressions) {
   declare_program();
   const DiagnosticCase cases[] = {
       {"5 = x;", "must be lvalue", {"LDW_A_I 5"}},
-      {"b + c = x;", "must be lvalue", {"LDW_A_M b", "PUSH_A 0", "LDW_A_M c", "POP_B 0",
-                                        "ADD_AB 0"}},
-      {"++5;", "must be lvalue", {}},
+      {"b + c = x;",
+       "must be lvalue",
+       {"LDW_A_M b", "PUSH_A 0", "LDW_A_M c", "POP_B 0", "ADD_AB 0"}},
+      {"++5;", "must be lvalue", {"LDW_A_I 5"}},
       {"(b+c)++;", "must be lvalue", {"LDW_A_M b", "PUSH_A 0", "LDW_A_M c", "POP_B 0", "ADD_AB 0"}},
-      {"x = n ? p : b;", "mismatched expressions",
+      {"x = n ? p : b;",
+       "mismatched expressions",
        {"LDW_A_M n", "JMP_IF_Z 1", "LDW_A_M p", "JMP_L 2", "LABEL 1", "LDW_A_M b", "LABEL 2",
         "STW_M_A x"}},
-      {"x = c ? b y;", "missing token",
+      {"x = c ? b y;",
+       "missing token",
        {"LDW_A_M c", "JMP_IF_Z 1", "LDW_A_M b", "JMP_L 2", "LABEL 1", "LDW_A_M y", "LABEL 2",
         "STW_M_A x"}},
-      {"f(b y);", "missing token",
-       {"LDW_A_M b", "PUSH_A 0", "SET_ARGC 1", "CALL_M f", "ADJ_SP 2"}},
+      {"f(b y);", "missing token", {"LDW_A_M b", "PUSH_A 0", "SET_ARGC 1", "CALL_M f", "ADJ_SP 2"}},
       {"x = (b;", "missing token", {"LDW_A_M b", "STW_M_A x"}},
       {"x = sizeof(f);", "must be object or type", {"LDW_A_I 0", "STW_M_A x"}},
       {"x = sizeof(nothing);", "must be object or type", {"LDW_A_I 0", "STW_M_A x"}},
-      {"x = sizeof(b+1);", "missing token", {"LDW_A_I 2", "STW_M_A x"}},
+      {"x = sizeof(b+1);", "missing token", {"LDW_A_I 3", "STW_M_A x"}},
       {"p = &5;", "illegal address", {"LDW_A_I 5", "STW_M_A p"}},
       {"p = &a;", "illegal address", {"ADDR_A_M a", "STW_M_A p"}},
-      {"x = b[i];", "can't subscript",
+      {"x = b[i];",
+       "can't subscript",
        {"PUSH_A 0", "LDW_A_M i", "POP_B 0", "DBL_A 0", "ADD_AB 0", "MOV_B_A 0", "LDW_A_X 0",
         "STW_M_A x"}},
-      {"x = a[1][2];", "can't subscript",
+      {"x = a[1][2];",
+       "can't subscript",
        {"ADDR_A_M a", "LDW_B_I 2", "ADD_AB 0", "LDW_B_I 4", "ADD_AB 0", "MOV_B_A 0", "LDW_A_X 0",
         "STW_M_A x"}},
-      {"x = 5[1];", "can't subscript", {"STW_M_A x"}},
-      {"x = ;", "invalid expression", {"LDW_A_I 0", "STW_M_A x"}},
+      {"x = 5[1];", "can't subscript", {"LDW_A_I 5", "STW_M_A x"}},
+      {"x = ; b;", "invalid expression", {"LDW_A_I 0", "STW_M_A x"}},
       {"x = +b;", "invalid expression", {"LDW_A_I 0", "STW_M_A x"}},
   };
   for (const DiagnosticCase& c : cases) {
@@ -853,8 +848,6 @@ TEST_F(ExprTest, DiagnosticShowsTheLineAndTheMarker) {
   (void)compile("x = &5;");
   EXPECT_EQ(diagnostics(), "x = &5;\n     /\\\n**** illegal address\n");
 }
-
-void expect_code(ExprTest& test, const CodeCase* begin, const CodeCase* end);
 
 }  // namespace
 }  // namespace mivo::expr

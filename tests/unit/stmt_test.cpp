@@ -45,7 +45,9 @@ int count_of(const std::string& text, const std::string& part) {
   return n;
 }
 
-std::string number(int n) { return std::to_string(n); }
+std::string number(int n) {
+  return std::to_string(n);
+}
 
 TEST(Labels, EntriesHaveFunctionScopeAndADefinedFlag) {
   const Outcome r = compile("f() {\n  { int a; a = 1; { inner: a = 2; } }\n  goto later;\n}\n");
@@ -83,11 +85,11 @@ TEST(Labels, NameFollowedByBlankAndColonIsNoLabel) {
 }
 
 TEST(Labels, UntypedParameterIsNotALabel) {
-  const Outcome r = compile("f(a) { a: ; }");
-  // The parameter's own report comes first and quiets the statement.
+  // The empty statement lets the label's report through after the
+  // parameter's own.
+  const Outcome r = compile("f(a, b) int b; { ; a: ; }");
   EXPECT_EQ(count_of(r.err, "**** wrong number of arguments\n"), 1) << r.err;
-  const Outcome s = compile("f(a, b) int b; { ; a: ; }");
-  EXPECT_EQ(count_of(s.err, "**** not a label\n"), 1) << s.err;
+  EXPECT_EQ(count_of(r.err, "**** not a label\n"), 1) << r.err;
   // The parameter entry is left as it was.
   EXPECT_EQ(static_cast<int>(symbols::data_type(symbols::find_local("a"))), 0);
 }
@@ -151,11 +153,10 @@ TEST(Switch, NinetyEntriesAtOneTime) {
 TEST(Switch, CaseValueThatIsNotConstantIsZero) {
   const Outcome r = compile("int x;\nf() { switch (x) { case 1: ; case x: ; } }\n");
   EXPECT_EQ(count_of(r.err, "**** must be constant expression\n"), 1);
-  const std::string table = r.out.substr(r.out.find("CALL __switch\r\n"));
-  EXPECT_EQ(table.find(" DW 1\r\n DW _"), std::string::npos - std::string::npos + 
-                                               table.find(" DW 1\r\n DW _"));
-  EXPECT_NE(table.find(" DW 1\r\n DW _"), std::string::npos) << table;
-  EXPECT_NE(table.find(":\r\n DW 0\r\n DW 0\r\n_"), std::string::npos - 1) << table;
+  // Labels: pool 1, switch frame 2 and 3, dispatch 4, cases 5 and 6.
+  EXPECT_NE(r.out.find("CALL __switch\r\n DW _5\r\n DW 1\r\n DW _6\r\n DW 0\r\n DW 0\r\n_3:\r\n"),
+            std::string::npos)
+      << r.out;
 }
 
 // A run that ends fatally inside a switch body must not leave its state to

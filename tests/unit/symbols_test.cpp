@@ -21,12 +21,22 @@ class SymbolsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::reset();
-    platform::set_quiet_stderr(true);
+    platform::set_stderr_sink(&err_);
     input::reset();
     symbols::reset();
     codegen::reset();
   }
-  void TearDown() override { platform::set_quiet_stderr(false); }
+  void TearDown() override {
+    platform::flush(platform::kStderr);
+    platform::set_stderr_sink(nullptr);
+  }
+  // True when a diagnostic with this message has been written.
+  bool reported(const char* message) {
+    platform::flush(platform::kStderr);
+    return err_.find(std::string("**** ") + message + "\n") != std::string::npos;
+  }
+
+  std::string err_;
 };
 
 // Status of the run end that body() causes, or -1 when it returns normally.
@@ -124,11 +134,11 @@ TEST_F(SymbolsTest, Global199FitAnd200thOverflows) {
               kNoSymbol)
         << n;
   }
-  EXPECT_FALSE(input::error_shown);
+  EXPECT_EQ(err_, "");
   const std::string extra = letter_name(199);
   EXPECT_EQ(add_symbol(extra.c_str(), I::IdVariable, T::TyInt, 2, 0, Table::Global, S::StGlobal),
             kNoSymbol);
-  EXPECT_TRUE(input::error_shown);  // reported, and the run goes on
+  EXPECT_TRUE(reported("global symbol table overflow"));
   EXPECT_EQ(find_global(extra.c_str()), kNoSymbol);
   for (int i = 0; i < 199; ++i) {
     const std::string n = letter_name(i);
@@ -258,6 +268,7 @@ TEST_F(SymbolsTest, EighteenLongLocalsFitTheNineteenthEndsTheRun) {
   const int status = run_end_status(
       [] { add_symbol("local999", I::IdVariable, T::TyInt, 2, 0, Table::Local, S::StAuto); });
   EXPECT_EQ(status, 7);
+  EXPECT_TRUE(reported("local symbol table overflow"));
   EXPECT_EQ(local_top, 288);
   EXPECT_EQ(find_local("local999"), kNoSymbol);
 }
@@ -320,9 +331,9 @@ TEST_F(SymbolsTest, ControlFramesHoldLevelAndTwoLabels) {
   const int outer = enclosing_frame(inner);
   ASSERT_EQ(outer, 0);
   EXPECT_EQ(control_stack[static_cast<std::size_t>(outer)].continue_label, 1);
-  EXPECT_FALSE(input::error_shown);
+  EXPECT_FALSE(reported("out of context"));
   EXPECT_EQ(enclosing_frame(outer), -1);
-  EXPECT_TRUE(input::error_shown);  // "out of context"
+  EXPECT_TRUE(reported("out of context"));
 
   pop_control();
   pop_control();
@@ -337,6 +348,7 @@ TEST_F(SymbolsTest, NineFramesFitTheTenthEndsTheRun) {
   EXPECT_EQ(control_top, 9);
   EXPECT_EQ(label_counter, 18);
   EXPECT_EQ(run_end_status([&] { push_control(f); }), 7);
+  EXPECT_TRUE(reported("control statement nesting limit"));
   EXPECT_EQ(label_counter, 20);  // both labels drawn before the refusal
   EXPECT_EQ(control_top, 9);
 }

@@ -1,0 +1,88 @@
+/* exit, atoi, abs, and malloc/free over the memory between the data and the
+   stack. The heap is a row of blocks from heapbot to heaptop, each led by a
+   word holding its size in bytes (header included, always even) with bit 0 set
+   while the block is in use. */
+
+char *heapbot;
+char *heaptop;
+
+/* Writes out every stream and ends the program with the status. */
+exit(status) int status;
+{
+  flushall();
+  _exit(status);
+}
+
+abs(n) int n;
+{
+  return n < 0 ? -n : n;
+}
+
+/* The decimal number at the start of s, after blanks and an optional sign. */
+atoi(s) char *s;
+{
+  int n;
+  int neg;
+  while (isspace(*s)) s++;
+  neg = 0;
+  if (*s == '-') {
+    neg = 1;
+    s++;
+  } else if (*s == '+')
+    s++;
+  n = 0;
+  while (isdigit(*s)) n = n * 10 + *s++ - '0';
+  return neg ? -n : n;
+}
+
+/* A block of at least n bytes, or 0 when the memory is used up. */
+malloc(n) unsigned n;
+{
+  char *p;
+  int *h;
+  int *q;
+  unsigned size;
+  unsigned need;
+  if (n > 65000) return 0;
+  need = (n + 3) & ~1;
+  if (heapbot == 0) {
+    heapbot = sbrk(0);
+    heaptop = heapbot;
+  }
+  for (p = heapbot; p < heaptop; p = p + (size & ~1)) {
+    h = p;
+    size = *h;
+    if (size & 1) continue;
+    /* join the free blocks that follow */
+    while (p + size < heaptop) {
+      q = p + size;
+      if (*q & 1) break;
+      size = size + *q;
+    }
+    *h = size;
+    if (size >= need) {
+      if (size - need >= 4) {
+        q = p + need;
+        *q = size - need;
+        size = need;
+      }
+      *h = size | 1;
+      return p + 2;
+    }
+  }
+  p = sbrk(need);
+  if (p == -1) return 0;
+  h = p;
+  *h = need | 1;
+  heaptop = p + need;
+  return p + 2;
+}
+
+/* Gives a block from malloc back; free(0) does nothing. */
+free(p) char *p;
+{
+  int *h;
+  if (p == 0) return;
+  h = p - 2;
+  *h = *h & ~1;
+}

@@ -1,0 +1,320 @@
+; Run-time library of mivo: the start-up, the routines that compiled code calls
+; (comparisons, logical not, switch dispatch, argument count) and the DOS calls
+; under the C library. Small model: while C code runs, DS = SS = DATA.
+; Link this module last: the heap starts at the end of its DATA segment.
+; CONTRACT.md beside this file says what each routine takes, gives and changes.
+
+CODE SEGMENT PUBLIC
+ASSUME CS:CODE, SS:DATA, DS:DATA
+
+PUBLIC __main
+PUBLIC __eq, __ne, __lt, __le, __gt, __ge
+PUBLIC __ult, __ule, __ugt, __uge, __lneg, __switch
+PUBLIC _MIVOARGC
+PUBLIC _read, _write, _open, _creat, _close, _unlink, __exit, _sbrk
+EXTRN _main:NEAR
+
+MAXARGS EQU 32
+
+; Start-up. DOS enters a .COM or .EXE program with DS = ES = its PSP.
+__main:
+ MOV DX,DATA
+ MOV BX,2
+ MOV AX,[BX]            ; PSP:2 = first paragraph past the program's memory
+ SUB AX,DX              ; paragraphs from DATA to there
+ JA hasmem
+nomem:
+ MOV AX,4CFFH           ; not even the data fits: status 255
+ INT 21H
+hasmem:
+ MOV CX,0FFFEH          ; a whole 64 KB segment: stack at its top
+ CMP AX,1000H
+ JAE setstk
+ MOV CL,4
+ SHL AX,CL
+ MOV CX,AX
+ SUB CX,2
+ CMP CX,OFFSET heap0+512
+ JBE nomem
+setstk:
+ CLI
+ MOV SS,DX
+ MOV SP,CX
+ STI
+ MOV ES,DX
+; the command tail (PSP:80h holds its length, 81h its text) into tail
+ MOV SI,80H
+ LODSB
+ MOV CL,AL
+ XOR CH,CH
+ MOV DI,OFFSET tail
+ REP MOVSB
+ XOR AL,AL
+ STOSB
+; the program's path, after the environment's strings (DOS 3 and later)
+ MOV DI,OFFSET pname
+ MOV BX,2CH
+ MOV AX,[BX]
+ OR AX,AX
+ JE pdone
+ MOV DS,AX
+ XOR SI,SI
+ MOV CX,8000H
+envscan:
+ CMP WORD PTR [SI],0
+ JE envend
+ INC SI
+ LOOP envscan
+ JMP SHORT pdone
+envend:
+ ADD SI,4               ; the ending 0 word and the string count
+ MOV CX,79
+pcopy:
+ LODSB
+ OR AL,AL
+ JE pdone
+ STOSB
+ LOOP pcopy
+pdone:
+ XOR AL,AL
+ STOSB
+ MOV DS,DX
+; split the tail at blanks into argv[1] ...; argv[0] is the program's path
+ MOV argv,OFFSET pname
+ MOV BX,OFFSET argv+2
+ MOV SI,OFFSET tail
+ MOV DX,1
+nextarg:
+ LODSB
+ CMP AL,' '
+ JE nextarg
+ CMP AL,9
+ JE nextarg
+ OR AL,AL
+ JE argsend
+ CMP AL,13
+ JE argsend
+ CMP DX,MAXARGS
+ JAE argsend
+ LEA AX,-1[SI]
+ MOV [BX],AX
+ ADD BX,2
+ INC DX
+inarg:
+ LODSB
+ CMP AL,' '
+ JE argcut
+ CMP AL,9
+ JE argcut
+ CMP AL,13
+ JE arglast
+ OR AL,AL
+ JNE inarg
+arglast:
+ MOV BYTE PTR -1[SI],0
+ JMP SHORT argsend
+argcut:
+ MOV BYTE PTR -1[SI],0
+ JMP SHORT nextarg
+argsend:
+ MOV WORD PTR [BX],0
+ MOV brk,OFFSET heap0
+ PUSH DX                ; argc
+ MOV AX,OFFSET argv
+ PUSH AX                ; argv
+ MOV CL,2
+ CALL _main
+ ADD SP,4
+ MOV AX,_exitfn
+ OR AX,AX
+ JE quit
+ XOR CL,CL
+ CALL AX
+quit:
+ MOV AX,4C00H
+ INT 21H
+
+; Comparisons: BX (left) with AX (right); AX = 1 when the relation holds, else 0.
+; Only AX and the flags change.
+__eq:
+ CMP BX,AX
+ JE ctrue
+cfalse:
+ XOR AX,AX
+ RET
+ctrue:
+ MOV AX,1
+ RET
+__ne:
+ CMP BX,AX
+ JNE ctrue
+ JMP SHORT cfalse
+__lt:
+ CMP BX,AX
+ JL ctrue
+ JMP SHORT cfalse
+__le:
+ CMP BX,AX
+ JLE ctrue
+ JMP SHORT cfalse
+__gt:
+ CMP BX,AX
+ JG ctrue
+ JMP SHORT cfalse
+__ge:
+ CMP BX,AX
+ JGE ctrue
+ JMP SHORT cfalse
+__ult:
+ CMP BX,AX
+ JB ctrue
+ JMP SHORT cfalse
+__ule:
+ CMP BX,AX
+ JBE ctrue
+ JMP SHORT cfalse
+__ugt:
+ CMP BX,AX
+ JA ctrue
+ JMP SHORT cfalse
+__uge:
+ CMP BX,AX
+ JAE ctrue
+ JMP SHORT cfalse
+
+; Logical not: AX = 1 when AX is 0, else 0.
+__lneg:
+ OR AX,AX
+ JE ctrue
+ JMP SHORT cfalse
+
+; Switch dispatch. The value is in AX; the CALL is followed in the code segment
+; by (label, value) word pairs ended by a 0 label word. Jumps to the label of
+; the first pair whose value equals AX, else to the code after the 0 word.
+; Changes BX and CX; never returns to the word after the CALL.
+__switch:
+ POP BX
+swnext:
+ MOV CX,CS:[BX]
+ JCXZ swnone
+ CMP AX,CS:2[BX]
+ JE swhit
+ ADD BX,4
+ JMP SHORT swnext
+swhit:
+ JMP CX
+swnone:
+ ADD BX,2
+ JMP BX
+
+; MIVOARGC(): the argument count that the caller left in CL, zero-extended.
+_MIVOARGC:
+ MOV AL,CL
+ XOR AH,AH
+ RET
+
+; DOS calls for the C library. Each takes exactly the arguments shown; pushed
+; left to right, the last argument lies at BP+4.
+; read(fd, buf, n) and write(fd, buf, n): the byte count, or -1.
+_read:
+ MOV AH,3FH
+ JMP SHORT rdwr
+_write:
+ MOV AH,40H
+rdwr:
+ PUSH BP
+ MOV BP,SP
+ MOV BX,8[BP]
+ MOV DX,6[BP]
+ MOV CX,4[BP]
+ INT 21H
+dosret:
+ JNC dosok
+ MOV AX,-1
+dosok:
+ POP BP
+ RET
+
+; open(name, mode): mode 0 read, 1 write, 2 both; the handle, or -1.
+_open:
+ PUSH BP
+ MOV BP,SP
+ MOV DX,6[BP]
+ MOV AL,4[BP]
+ MOV AH,3DH
+ INT 21H
+ JMP SHORT dosret
+
+; creat(name): creates or truncates the file; the handle, or -1.
+_creat:
+ PUSH BP
+ MOV BP,SP
+ MOV DX,4[BP]
+ XOR CX,CX
+ MOV AH,3CH
+ INT 21H
+ JMP SHORT dosret
+
+; close(fd) and unlink(name): 0, or -1.
+_close:
+ PUSH BP
+ MOV BP,SP
+ MOV BX,4[BP]
+ MOV AH,3EH
+dosnil:
+ INT 21H
+ MOV AX,0
+ JMP SHORT dosret
+_unlink:
+ PUSH BP
+ MOV BP,SP
+ MOV DX,4[BP]
+ MOV AH,41H
+ JMP SHORT dosnil
+
+; _exit(status): ends the program at once with that status.
+__exit:
+ PUSH BP
+ MOV BP,SP
+ MOV AL,4[BP]
+ MOV AH,4CH
+ INT 21H
+
+; sbrk(n): moves the end of the heap up by n bytes and gives its old address,
+; or -1 when the heap would come closer than 512 bytes to the stack.
+_sbrk:
+ PUSH BP
+ MOV BP,SP
+ MOV AX,brk
+ MOV BX,AX
+ ADD BX,4[BP]
+ JC nobrk
+ MOV DX,SP
+ SUB DX,512
+ JC nobrk
+ CMP BX,DX
+ JA nobrk
+ MOV brk,BX
+ POP BP
+ RET
+nobrk:
+ MOV AX,-1
+ POP BP
+ RET
+
+CODE ENDS
+
+DATA SEGMENT PUBLIC
+PUBLIC _exitfn
+; exitfn: when not 0, the address of a function that the start-up calls after
+; main returns (the C library's flush of its open files).
+_exitfn DW 0
+brk DW 0
+argv DW MAXARGS DUP(0)
+ DW 0
+tail DB 128 DUP(0)
+pname DB 80 DUP(0)
+heap0 DB 0
+DATA ENDS
+
+END __main

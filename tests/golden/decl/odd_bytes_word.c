@@ -1,0 +1,2 @@
+char t[] = "abcd";
+int k = "ab";

@@ -1,0 +1,2 @@
+int x;
+main() { x = 5; puts("hi"); }

@@ -1,0 +1,6 @@
+int x;
+f() {
+  switch (x) {
+  case 1 x = 1;
+  }
+}

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (AddressSanitizer and
+# UndefinedBehaviorSanitizer on), replays the regression inputs, then fuzzes
+# each target for a bounded time from a corpus seeded with the project's own
+# C files. Any crash, leak, sanitizer report or time-out fails the run.
+#
+#   tools/fuzz.sh [seconds per target, default 60] [parallel jobs, default 1]
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+jobs=${2:-1}
+build="$top/build-fuzz"
+
+CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DMIVO_FUZZ=ON -DMIVO_SANITIZE=ON \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" --target compile_fuzz ticksub_fuzz
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/compile" "$work/ticksub" "$work/artifacts"
+find "$top/tests" "$top/examples" "$top/codegen/runtime" -name '*.c' -size -64k \
+  -exec cp {} "$work/compile/" \; 2>/dev/null || true
+find "$top/tests/golden" -name '*.stdin' -size -64k -exec cp {} "$work/ticksub/" \; 2>/dev/null || true
+printf 'a;b;;\n' >"$work/ticksub/seed"
+
+common=(-timeout=10 -rss_limit_mb=2048 -max_len=4096 -artifact_prefix="$work/artifacts/")
+
+# The inputs that once failed must keep passing.
+regressions=("$top"/tests/fuzz/regressions/*)
+if [ -e "${regressions[0]}" ]; then
+  "$build/compile_fuzz" "${common[@]}" "${regressions[@]}"
+fi
+
+for target in compile ticksub; do
+  dict=()
+  [ "$target" = compile ] && dict=(-dict="$top/tests/fuzz/mivo.dict")
+  parallel=()
+  [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
+  echo "fuzzing $target for ${seconds}s with $jobs job(s)"
+  if ! (cd "$work" && "$build/${target}_fuzz" "${common[@]}" "${dict[@]}" "${parallel[@]}" \
+    -max_total_time="$seconds" -print_final_stats=1 "$work/$target" >"$work/$target.log" 2>&1); then
+    tail -n 60 "$work/$target.log" "$work"/fuzz-*.log 2>/dev/null || true
+    ls -l "$work/artifacts"
+    echo "fuzzing $target found a failure; the input is above"
+    exit 1
+  fi
+  grep -E '^(stat::|Done|#[0-9]+.*DONE)' "$work/$target.log" | tail -n 8 || true
+  for log in "$work"/fuzz-*.log; do [ -e "$log" ] && tail -n 3 "$log"; done
+  rm -f "$work"/fuzz-*.log
+done
+echo "fuzzing found nothing"

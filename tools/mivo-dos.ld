@@ -1,0 +1,17 @@
+/* Lays out mivo modules (translated to NASM, assembled as elf32) as a .COM program.
+   The program is loaded at offset 100h of its PSP segment: the ENTRY jump first, then the
+   CODE of every module in link order. DATA follows on a paragraph boundary and has offsets
+   of its own from 0; the start-up sets DS = SS = CS + __mivo_dseg. */
+OUTPUT_FORMAT("elf32-i386")
+OUTPUT_ARCH(i386)
+ENTRY(__mivo_entry)
+SECTIONS
+{
+  .text 0x100 : AT(0x100) { *(ENTRY) *(CODE) }
+  .data 0 : AT(ALIGN(LOADADDR(.text) + SIZEOF(.text), 16)) { *(DATA) }
+  __mivo_dseg = LOADADDR(.data) >> 4;
+  __mivo_image_end = LOADADDR(.data) + SIZEOF(.data);
+  /DISCARD/ : { *(.note*) *(.comment) }
+}
+ASSERT(__mivo_entry == 0x100, "the program has no entry: link the run-time library (END __main)")
+ASSERT(__mivo_image_end <= 0xFF00, "the program is too large for a .COM file")
