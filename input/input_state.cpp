@@ -6,7 +6,7 @@
 namespace mivo::input {
 
 // The line buffers and the cursor, shared by every scan.
-LineBuffer line{{}, {}, line.clean_line.data(), 0, 0, 0};
+LineBuffer line{{}, {}, nullptr, 0, 0, 0};  // reset() points current_line at clean_line
 // Input files: the main source and the single include slot.
 int source_file = platform::kNoHandle;
 int include_file = platform::kNoHandle;

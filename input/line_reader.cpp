@@ -21,7 +21,6 @@ static void end_current_file() {
   if (include_file != platform::kNoHandle) {
     platform::close_file(include_file);
     include_file = platform::kNoHandle;
-    include_chain = 0;
   } else {
     platform::close_file(source_file);
     source_file = platform::kNoHandle;

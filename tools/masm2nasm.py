@@ -346,21 +346,25 @@ class Translator:
         sym = self.symbols.get(name)
         if sym is not None and (sym.defined or sym.kind == "SEGMENT"):
             raise TranslateError(f"'{name}' is defined twice")
-        if sym is not None and sym.extern:
-            raise TranslateError(f"'{name}' is both EXTRN and defined here")
         if sym is None:
             sym = Symbol(name, kind, value)
             self.symbols[name] = sym
+        elif sym.extern:
+            # An EXTRN of a name this module defines (a function written in an #asm block and
+            # called from C) names the definition; its kind must agree with it.
+            if sym.kind != kind:
+                raise TranslateError(f"'{name}' is EXTRN {sym.kind} but defined as {kind}")
+            sym.extern = False
         sym.kind, sym.value, sym.defined = kind, value, True
 
     def declare_extern(self, name, kind):
         check_name(name)
         sym = self.symbols.get(name)
         if sym is not None:
-            if sym.defined or sym.kind == "SEGMENT":
-                raise TranslateError(f"'{name}' is both EXTRN and defined here")
+            if sym.kind == "SEGMENT":
+                raise TranslateError(f"'{name}' is a segment")
             if sym.kind != kind:
-                raise TranslateError(f"'{name}' is declared EXTRN twice with different kinds")
+                raise TranslateError(f"'{name}' is EXTRN {kind} but is {sym.kind}")
             return
         sym = Symbol(name, kind)
         sym.extern = True
@@ -486,7 +490,8 @@ class Translator:
             return False
         if key == "EXTRN":
             for part in split_commas(tokenize(rest)):
-                self.emit(f"extern {nasm_name(part[0][1])}")
+                if self.symbols[part[0][1]].extern:
+                    self.emit(f"extern {nasm_name(part[0][1])}")
             return False
         if key in DATA_DIRECTIVES:
             self.need_segment()

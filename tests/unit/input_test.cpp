@@ -169,6 +169,10 @@ struct CleanCase {
   Lines expected;
 };
 
+void PrintTo(const CleanCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class CleanLineTest : public InputTest, public ::testing::WithParamInterface<CleanCase> {};
 
 TEST_P(CleanLineTest, BuildsCleanLines) {
@@ -216,6 +220,7 @@ const CleanCase kCleanCases[] = {
     {"nested_inside_skipped",
      "#define D\n#ifdef U\n#ifdef D\nx\n#else\ny\n#endif\nz\n#else\nw\n#endif\nv\n",
      {"w", "v"}},
+    {"undefined_inner_inside_skipped", "#ifdef U\n#ifdef V\nx\n#endif\ny\n#endif\nz\n", {"z"}},
     {"nested_both_active",
      "#define D\n#ifdef D\n#ifndef D\nx\n#else\ny\n#endif\nz\n#endif\n",
      {"y", "z"}},
@@ -224,6 +229,19 @@ const CleanCase kCleanCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Preprocessor, CleanLineTest, ::testing::ValuesIn(kCleanCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InputTest, PreprocessLineDeliversTheNextNonBlankLine) {
+  feed("\n \t \n#ifdef U\nskipped\n#endif\n  x  y\n");
+  preprocess_line();
+  EXPECT_EQ(line.current_line, line.clean_line.data());
+  EXPECT_STREQ(line.current_line, "x y");
+  EXPECT_EQ(line.cursor, 0);
+  EXPECT_EQ(line.cur_char, 'x');
+  preprocess_line();
+  EXPECT_TRUE(end_of_input);
+  EXPECT_EQ(line.current_line, line.raw_line.data());
+  EXPECT_EQ(line.cur_char, 0);
+}
 
 TEST_F(InputTest, UnterminatedStringTakesTheNewlineAndReports) {
   StderrCapture err;
@@ -417,9 +435,10 @@ TEST_F(InputTest, IncludeFailureReportsAndContinues) {
 
 TEST_F(InputTest, IncludeNameMustFitItsBuffer) {
   TempDir dir;
-  // The directory's path has 13 characters; names of 29 and 30 characters.
+  // The directory's path has 13 characters: a name of 29 characters, and
+  // one of 30 whose first 29 are the other, which must not be opened cut.
   const std::string fits = dir.write(std::string(13, 'f') + ".h", "fits\n");
-  const std::string too_long = dir.write(std::string(14, 'g') + ".h", "opened\n");
+  const std::string too_long = dir.write(std::string(13, 'f') + ".hx", "opened\n");
   ASSERT_EQ(fits.size(), 29u);
   ASSERT_EQ(too_long.size(), 30u);
   EXPECT_EQ(collect("#include " + fits + "\n"), (Lines{"fits"}));
@@ -485,6 +504,10 @@ struct AsmCase {
   const char* copied;
   Lines after;
 };
+
+void PrintTo(const AsmCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class AsmBlockTest : public InputTest, public ::testing::WithParamInterface<AsmCase> {};
 
