@@ -1,11 +1,15 @@
-/* Several source files in one mivo run form one program text: globals and
-   functions of multifile2.c are used here, and its main-less part follows. */
-extern int shared;
-extern char label[];
+/* Several source files in one mivo run form one program text: this file
+   defines globals and functions that multifile2.c, compiled after it in the
+   same run, uses without declaring them again. */
+int shared;
+char label[] = "two files";
 
-main()
+bump(n) int n;
 {
-  shared = 20;
-  bump(3);
-  printf("%d %s %d\n", shared, label, helper(4));
+  shared = shared + n;
+}
+
+helper(x) int x;
+{
+  return x * shared;
 }

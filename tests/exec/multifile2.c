@@ -1,13 +1,7 @@
-/* The second file of the multifile test. */
-int shared;
-char label[] = "two files";
-
-bump(n) int n;
+/* The second file of the multifile test: main, using the first file's names. */
+main()
 {
-  shared = shared + n;
-}
-
-helper(x) int x;
-{
-  return x * shared;
+  shared = 20;
+  bump(3);
+  printf("%d %s %d\n", shared, label, helper(4));
 }
