@@ -7,6 +7,7 @@ Every NAME.c in DIR is a test (FILTER words keep only the names that contain one
 
 - NAME.srcs (optional): one line of further source files (.c compiled in the same mivo run,
   .asm as modules of their own), named relative to DIR;
+- NAME.opts (optional): one line of further mivo-dos options (for instance -l1);
 - NAME.args (optional): one line, the DOS command tail of the program;
 - NAME.stdin (optional): standard input of the program (otherwise an empty file);
 - NAME.out: the expected standard output, byte for byte (DOS text: CR LF line ends);
@@ -73,6 +74,7 @@ class Test:
         extra = self.read_text(".srcs")
         if extra is not None:
             self.sources += extra.split()
+        self.options = (self.read_text(".opts") or "").split()
         self.args = (self.read_text(".args") or "").strip()
         self.stdin = self.read_bytes(".stdin")
         self.expected_out = self.read_bytes(".out")
@@ -98,7 +100,7 @@ def build(test, option, com_path, mivo):
     cmd = [sys.executable, MIVO_DOS, "--mivo", mivo, "-o", com_path]
     if option:
         cmd.append(option)
-    cmd += test.sources
+    cmd += test.options + test.sources
     proc = subprocess.run(cmd, cwd=test.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                           stderr=subprocess.STDOUT, timeout=120)
     return proc.returncode == 0, proc.stdout.decode("latin-1")

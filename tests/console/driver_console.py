@@ -228,12 +228,14 @@ def case_interrupt_while_reading(mivo, tmp):
             err += os.read(proc.stderr.fileno(), 4096)
     time.sleep(0.2)
     proc.send_signal(signal.SIGINT)
+    # Standard input stays open: only the interrupted read can end the run.
     try:
-        out, rest = proc.communicate(timeout=TIMEOUT)
+        proc.wait(timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         proc.kill()
-        out, rest = proc.communicate()
-    err += rest
+        proc.wait()
+    out = proc.stdout.read()
+    err += proc.stderr.read()
     check(proc.returncode == 2, "status %d" % proc.returncode)
     check(err == BANNER + b"Exit Code: 2\n", "stderr %r" % err)
     check(out.startswith(b"CODE SEGMENT") or out == b"", "output so far kept: %r" % out[:40])

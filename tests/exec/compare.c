@@ -16,6 +16,8 @@ main()
   printf("%d %d %d %d\n", i < j, i > j, i <= j, i >= j);
   printf("%d %d %d %d\n", i < u, i > u, i <= u, i >= u);
   printf("%d %d %d %d\n", i == -1, i != -1, j == u, j != u);
+  printf("%d %d %d %d ", j < 1, j <= 1, j > 1, j >= 1);
+  printf("%d %d %d %d\n", u < 1, u <= 1, u > 1, u >= 1);
   if (i < j) puts("signed below"); else puts("wrong");
   if (i < u) puts("wrong"); else puts("unsigned above");
   u = 40000;
