@@ -48,6 +48,7 @@ SIZED_WITH_IMM = set("""mov add adc sub sbb and or xor cmp test""".split())
 SHIFTS = set("""rcl rcr rol ror sal sar shl shr""".split())
 
 KNOWN_SEGMENTS = ("CODE", "DATA")
+SEGMENT_ALIGN = {"BYTE": 1, "WORD": 2, "PARA": 16}
 KIND_SIZE = {"BYTE": 1, "WORD": 2}
 
 
@@ -164,10 +165,10 @@ class Expr:
 
 
 class ExprParser:
-    """expr := term (('+'|'-') term)*; term := unary (('*'|'/') unary)*;
-    unary := '-' unary | '+' unary | OFFSET unary | primary postfix*;
+    """expr := term (('+' | '-' | <nothing before '['>) term)*;
+    term := unary (('*' | '/') unary)*; unary := '-' unary | '+' unary | OFFSET unary | primary;
     primary := number | 'c' | name | '$' | '(' expr ')' | '[' expr ']'.
-    Adjacent primaries without an operator ("5[BX]", "_x[BX]", "[BX][SI]") are added."""
+    A bracket group right after a term is added to it: 5[BX], _x[BX], [BX][SI], -1[SI]."""
 
     def __init__(self, tokens, symbols):
         self.toks = tokens
@@ -517,12 +518,16 @@ class Translator:
             raise TranslateError(f"segment {name} is not supported (only CODE and DATA)")
         if self.segment is not None:
             raise TranslateError(f"segment {seg} opened inside {self.segment}")
+        # MASM aligns a segment without an align type on a paragraph.
+        align = 16
         for word in rest.split():
-            if word.upper() not in ("PUBLIC", "PARA", "WORD", "BYTE", "'CODE'", "'DATA'"):
+            w = word.upper()
+            if w in SEGMENT_ALIGN:
+                align = SEGMENT_ALIGN[w]
+            elif w not in ("PUBLIC", "'CODE'", "'DATA'"):
                 raise TranslateError(f"segment attribute {word} is not supported")
         self.segment = seg
-        # MASM aligns a segment without an align type on a paragraph.
-        self.emit(f"section {seg} align=16")
+        self.emit(f"section {seg} align={align}")
 
     def end(self, rest):
         tokens = tokenize(rest)
@@ -844,7 +849,7 @@ def parse_statement(line):
     if m is None:
         return label, None, ""
     word, rest = m.group(1), m.group(2)
-    if not re.fullmatch(r"[A-Za-z_@?][A-Za-z0-9_@?$]*", word):
+    if not re.fullmatch(r"\.?[A-Za-z_@?][A-Za-z0-9_@?$]*", word):
         raise TranslateError(f"cannot read '{code.strip()}'")
     return label, word, rest
 
