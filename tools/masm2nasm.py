@@ -144,7 +144,7 @@ def split_commas(tokens):
 
 
 def upper(tok):
-    return tok[1].upper() if tok[0] == "id" else None
+    return tok[1].upper() if tok is not None and tok[0] == "id" else None
 
 
 # ---------------------------------------------------------------------------------------------

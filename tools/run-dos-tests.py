@@ -23,6 +23,7 @@ Exit status 0 when all passed, 1 otherwise, 77 when dosbox, nasm or ld is missin
 import argparse
 import concurrent.futures
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -101,8 +102,11 @@ def build(test, option, com_path, mivo):
     if option:
         cmd.append(option)
     cmd += test.options + test.sources
-    proc = subprocess.run(cmd, cwd=test.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, timeout=120)
+    try:
+        proc = subprocess.run(cmd, cwd=test.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, timeout=120)
+    except subprocess.TimeoutExpired:
+        return False, "mivo-dos timed out"
     return proc.returncode == 0, proc.stdout.decode("latin-1")
 
 
@@ -154,6 +158,9 @@ def main():
 
     stage = opts.keep or tempfile.mkdtemp(prefix="mivo-exec-")
     os.makedirs(stage, exist_ok=True)
+    for old in os.listdir(stage):  # what an earlier run left in a kept folder
+        if re.fullmatch(r"[AB]\d{3}\.(COM|OUT|RC|IN)", old, re.I):
+            os.remove(os.path.join(stage, old))
     results = {}  # (test name, option) -> failure text or None
     jobs = []
     for i, test in enumerate(tests, 1):

@@ -449,6 +449,32 @@ class Errors(unittest.TestCase):
                     translate_module(lines, name="E.ASM")
                 self.assertTrue(str(ctx.exception).startswith(message), str(ctx.exception))
 
+    def test_damaged_lines_give_errors_not_crashes(self):
+        # Lines of the run-time library with a character deleted, inserted or replaced:
+        # each translates or stops with a TranslateError, never with another exception.
+        import random
+        with open(os.path.join(ROOT, "codegen", "runtime", "mivort.asm")) as f:
+            lines = f.read().split("\n")
+        rnd = random.Random(5)
+        alphabet = " ,:;[]+-*/()'\"$?ABX0129_DUPOFFSETPTRBYTEWORD"
+        for _ in range(400):
+            damaged = list(lines)
+            i = rnd.randrange(len(damaged))
+            chars = list(damaged[i])
+            pos = rnd.randrange(len(chars) + 1)
+            what = rnd.randrange(3)
+            if what == 0 and chars:
+                del chars[min(pos, len(chars) - 1)]
+            elif what == 1:
+                chars.insert(pos, rnd.choice(alphabet))
+            elif chars:
+                chars[min(pos, len(chars) - 1)] = rnd.choice(alphabet)
+            damaged[i] = "".join(chars)
+            try:
+                masm2nasm.translate_text("D.ASM", "\n".join(damaged))
+            except masm2nasm.TranslateError as err:
+                self.assertTrue(str(err).startswith("D.ASM"), str(err))
+
     def test_command_line_error_status(self):
         with tempfile.TemporaryDirectory() as d:
             src = os.path.join(d, "BAD.ASM")
