@@ -63,6 +63,7 @@ void reset_all() {
 
 // The start-up order, the compilation and the closing of the output.
 void compile_run(int argc, const char* const* argv) {
+  platform::set_write_error_handler(report_write_error);
   write_banner();
   word_count = argc;
   words = argv;
@@ -72,7 +73,7 @@ void compile_run(int argc, const char* const* argv) {
   codegen::write_header();
   compile_program();
   codegen::write_trailer();
-  platform::close_file(output_file);
+  close_output();
 }
 
 }  // namespace
@@ -115,6 +116,7 @@ int run(int argc, const char* const* argv) {
   reset_all();
   input::mark_stack_base();
   platform::install_interrupt_handler();
+  platform::ignore_broken_pipe();
   int status = 0;
   try {
     compile_run(argc, argv);
@@ -123,6 +125,8 @@ int run(int argc, const char* const* argv) {
   } catch (const std::bad_alloc&) {
     status = 1;
   }
+  // The files are closed below whatever their state; nothing more is reported.
+  platform::set_write_error_handler(nullptr);
   if (status != 0) write_exit_code(status);
   platform::close_all();
   return status;

@@ -76,6 +76,25 @@ int open_or_fail(const char* name, platform::OpenMode mode) {
   return handle;
 }
 
+void report_write_error(int handle) {
+  const bool listing_out = handle == platform::kStdout && listing_file == platform::kStdout;
+  if (handle != output_file && !listing_out) return;
+  platform::write_string(platform::kStderr, "write error on ");
+  platform::write_string(platform::kStderr,
+                         handle == platform::kStdout ? "standard output" : output_name.data());
+  platform::write_string(platform::kStderr, "\n");
+  platform::end_run(7);
+}
+
+void close_output() {
+  platform::close_file(output_file);
+  if (platform::write_failed(output_file)) report_write_error(output_file);
+  if (listing_file == platform::kStdout && output_file != platform::kStdout) {
+    platform::flush(platform::kStdout);
+    if (platform::write_failed(platform::kStdout)) report_write_error(platform::kStdout);
+  }
+}
+
 // Makes the next file named on the command line the current input; standard
 // input when no file is named at all; end_of_input after the last one.
 void open_next_input() {

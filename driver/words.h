@@ -12,4 +12,12 @@ extern const char* const* words;
 extern int next_arg;
 extern int inputs_started;
 
+// A failed write on the assembly output, or on a listing sent to standard
+// output, ends the run with "write error on " and status 7; failures on
+// other handles are left alone.
+void report_write_error(int handle);
+// Closes the output at the end of the run, then ends it as above when any
+// of the output was lost.
+void close_output();
+
 }  // namespace mivo::driver

@@ -68,6 +68,10 @@ void compile_postfix_call(SymbolRef s, bool lvalue, ValueDescriptor& d) {
   d.constant_value = 0;
   d.constant_type = DataType::TyNone;
   d.symbol = symbols::kNoSymbol;
+  // Every function returns an int: the result of a call through a pointer
+  // variable is no address, so arithmetic on it must not scale.
+  d.pointer_type = DataType::TyNone;
+  d.indirect_type = DataType::TyNone;
 }
 
 // A local name: every local is reached through its address from BP.
@@ -130,6 +134,9 @@ bool parse_postfix(ValueDescriptor& d) {
       } else {
         return lvalue;
       }
+      // The value is no longer that of a comparison with zero in the
+      // parentheses before: a condition must not drop this code.
+      d.zero_mark = codegen::kNoPos;
     }
   }
   if (symbol_identity(s) == Identity::IdFunction) {

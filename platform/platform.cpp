@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "platform/interrupt.h"
@@ -46,6 +47,9 @@ const char* stdin_data = nullptr;
 std::size_t stdin_size = 0;
 std::size_t stdin_pos = 0;
 bool quiet_stderr = false;
+
+// Told about failed writes while a run compiles; cleared by reset().
+WriteErrorHandler write_error_handler = nullptr;
 
 [[nodiscard]] bool valid(int handle) {
   return handle >= 0 && handle < kMaxHandles;
@@ -107,8 +111,15 @@ void flush_handle(int handle, Handle& h) {
   }
 }
 
+// Flushes for a writer that is still at work, and tells the handler when
+// the handle has failed.
+void flush_and_check(int handle, Handle& h) {
+  flush_handle(handle, h);
+  if (h.failed && write_error_handler != nullptr) write_error_handler(handle);
+}
+
 void put_byte(int handle, Handle& h, char c) {
-  if (h.out_len == kOutBytes) flush_handle(handle, h);
+  if (h.out_len == kOutBytes) flush_and_check(handle, h);
   h.out_buf[h.out_len++] = c;
 }
 
@@ -269,11 +280,19 @@ void set_crlf(int handle, bool on) {
 }
 
 void flush(int handle) {
-  if (Handle* h = writable(handle)) flush_handle(handle, *h);
+  if (Handle* h = writable(handle)) flush_and_check(handle, *h);
 }
 
 bool write_failed(int handle) {
   return valid(handle) && handles[handle].failed;
+}
+
+void set_write_error_handler(WriteErrorHandler handler) {
+  write_error_handler = handler;
+}
+
+void ignore_broken_pipe() {
+  ::signal(SIGPIPE, SIG_IGN);
 }
 
 bool stdout_is_console() {
@@ -318,6 +337,7 @@ void reset() {
   }
   open_standard_handles();
   reset_interrupt_state();
+  write_error_handler = nullptr;
 }
 
 }  // namespace mivo::platform

@@ -50,6 +50,15 @@ void flush(int handle);
 // True once a write on the handle has failed (the handle stays usable; the
 // failed bytes are lost). Cleared when the handle is opened again.
 [[nodiscard]] bool write_failed(int handle);
+// Called with the handle when a write through write_char, write_string or
+// flush has failed; the handler may end the run. close_file and close_all
+// never call it: whoever closes a handle asks write_failed afterwards.
+// None is set at start-up and after reset().
+using WriteErrorHandler = void (*)(int handle);
+void set_write_error_handler(WriteErrorHandler handler);
+// A reader that has gone away (a closed pipe) makes writes fail with an
+// error instead of ending the process with a signal.
+void ignore_broken_pipe();
 
 // True when standard output is an interactive terminal.
 [[nodiscard]] bool stdout_is_console();

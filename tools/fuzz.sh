@@ -14,7 +14,7 @@ build="$top/build-fuzz"
 
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DMIVO_FUZZ=ON -DMIVO_SANITIZE=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target compile_fuzz ticksub_fuzz
+cmake --build "$build" -j8 --target compile_fuzz ticksub_fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -41,8 +41,10 @@ for target in compile ticksub; do
   if ! (cd "$work" && "$build/${target}_fuzz" "${common[@]}" "${dict[@]}" "${parallel[@]}" \
     -max_total_time="$seconds" -print_final_stats=1 "$work/$target" >"$work/$target.log" 2>&1); then
     tail -n 60 "$work/$target.log" "$work"/fuzz-*.log 2>/dev/null || true
-    ls -l "$work/artifacts"
-    echo "fuzzing $target found a failure; the input is above"
+    mkdir -p "$build/artifacts"
+    cp "$work"/artifacts/* "$build/artifacts/" 2>/dev/null || true
+    ls -l "$build/artifacts"
+    echo "fuzzing $target found a failure; the input is kept in $build/artifacts"
     exit 1
   fi
   grep -E '^(stat::|Done|#[0-9]+.*DONE)' "$work/$target.log" | tail -n 8 || true

@@ -24,7 +24,7 @@ apply(f, v) int (*f)(); int v;
   int b;
   a = f(v);
   b = (*f)(v);
-  return a + b;
+  return a + b + f(v) - (*f)(v);
 }
 
 main()
@@ -44,4 +44,6 @@ main()
   fp = table[1];
   printf("%d\n", fp(fp(3)));
   printf("%d\n", twice == table[0]);
+  /* A call's result is an int, not an address: adding to it does not scale. */
+  printf("%d %d\n", fp(2) + 1, fp(2) - fp(1));
 }

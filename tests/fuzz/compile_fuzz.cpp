@@ -1,6 +1,8 @@
 // Fuzz target: compiles arbitrary bytes as the program on standard input,
 // once with and once without the optimizer, the output going to memory. The
 // compiler is reset by every run and every fatal end returns through run().
+// Each form is compiled twice: a run that leaves state behind for the next
+// one shows up as two different outputs for the same input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,18 +11,34 @@
 #include "driver/driver.h"
 #include "platform/platform.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static std::string sink;
+namespace {
+
+// One compilation of the bytes into the sink; returns the exit status.
+int compile_once(const std::uint8_t* data, std::size_t size, bool optimize, std::string& sink) {
   static const char* const plain[] = {"mivo"};
   static const char* const unoptimized[] = {"mivo", "-no"};
+  sink.clear();
+  mivo::platform::set_stdin_source(reinterpret_cast<const char*>(data), size);
+  mivo::platform::set_stdout_sink(&sink);
+  mivo::platform::set_quiet_stderr(true);
+  // With a sink in place the output is never taken for the console.
+  if (mivo::platform::stdout_is_console()) std::abort();
+  return optimize ? mivo::driver::run(1, plain) : mivo::driver::run(2, unoptimized);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static std::string first;
+  static std::string second;
   for (int pass = 0; pass < 2; ++pass) {
-    sink.clear();
-    mivo::platform::set_stdin_source(reinterpret_cast<const char*>(data), size);
-    mivo::platform::set_stdout_sink(&sink);
-    mivo::platform::set_quiet_stderr(true);
-    const int status = pass == 0 ? mivo::driver::run(1, plain) : mivo::driver::run(2, unoptimized);
+    const bool optimize = pass == 0;
+    const int status = compile_once(data, size, optimize, first);
     // A run ends with one of the compiler's own statuses, nothing else.
     if (status != 0 && status != 1 && status != 2 && status != 7) std::abort();
+    if (compile_once(data, size, optimize, second) != status || second != first) std::abort();
   }
+  mivo::platform::set_stdout_sink(nullptr);
+  mivo::platform::set_stdin_source(nullptr, 0);
   return 0;
 }

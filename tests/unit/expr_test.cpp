@@ -690,6 +690,24 @@ TEST_F(ExprTest, PointerKeepsItsElementTypeThroughArithmetic) {
   expect_code(cases);
 }
 
+TEST_F(ExprTest, ComparisonOfPointersIsAPlainNumber) {
+  declare_program();
+  const CodeCase cases[] = {
+      // Neither side is doubled: the truth value is not an int pointer.
+      {"n += (p != 0);",
+       {"LDW_A_M n", "PUSH_A 0", "LDW_A_M p", "MOV_B_A 0", "LDW_A_I 0", "CMP_NE 0", "POP_B 0",
+        "ADD_AB 0", "STW_M_A n"}},
+      {"x = (p == q) + 1;",
+       {"LDW_A_M p", "PUSH_A 0", "LDW_A_M q", "POP_B 0", "CMP_EQ 0", "LDW_B_I 1", "ADD_AB 0",
+        "STW_M_A x"}},
+      // A truth value and a number are branches of the same kind.
+      {"x = n ? (p == 0) : y;",
+       {"LDW_A_M n", "JMP_IF_Z 1", "LDW_A_M p", "MOV_B_A 0", "LDW_A_I 0", "CMP_EQ 0", "JMP_L 2",
+        "LABEL 1", "LDW_A_M y", "LABEL 2", "STW_M_A x"}},
+  };
+  expect_code(cases);
+}
+
 TEST_F(ExprTest, ConditionalResultSignednessFollowsTheCondition) {
   declare_program();
   // Without a pointer result the condition's symbol still decides.
@@ -751,6 +769,10 @@ TEST_F(ExprTest, ConditionsTestAgainstZeroWithOneJump) {
        {"LDW_A_M x", "MOV_B_A 0", "LDW_A_I 0", "CMP_EQ 0", "STW_M_A y", "JMP_IF_Z 99"}},
       // The store of the assignment stays, although the value stored came
       // from a comparison and the right side is a zero.
+      // The call through the comparison's value stays and its result is tested.
+      {"((x == 0)());",
+       {"LDW_A_M x", "MOV_B_A 0", "LDW_A_I 0", "CMP_EQ 0", "SET_ARGC 0", "CALL_A 0", "ADJ_SP 0",
+        "JMP_IF_Z 99"}},
       {"(*(b == c) = 0);",
        {"LDW_A_M b", "PUSH_A 0", "LDW_A_M c", "POP_B 0", "CMP_EQ 0", "MOV_B_A 0", "LDW_A_I 0",
         "STW_X_A 0", "JMP_IF_Z 99"}},

@@ -185,6 +185,15 @@ TEST(Statements, EmptyThenBranchDoesNotInheritAReturn) {
   EXPECT_NE(r.out.find("JMP NEAR PTR _4\r\nJMP _5\r\n_4:\r\n"), std::string::npos) << r.out;
 }
 
+TEST(Statements, ElseBlockReleasesItsLocalsAfterAReturningThenBranch) {
+  // The else block holds only a declaration and an empty statement, which
+  // leave last_statement alone: its release must not depend on the then
+  // branch's return.
+  const Outcome r = compile("f(c) int c; { if (c) return 1; else { int a; ; } return 2; }");
+  EXPECT_NE(r.out.find("_2:\r\nADD SP,-2\r\nADD SP,2\r\n_3:\r\n"), std::string::npos) << r.out;
+  EXPECT_EQ(count_of(r.out, "ADD SP,2\r\n"), 1) << r.out;
+}
+
 TEST(Statements, BreakAndContinueReleaseToTheLoopLevel) {
   const Outcome r = compile(
       "int x;\nf() { int o; o = 1; while (x) { int a, b; if (a) break; if (b) continue; a = 1; } "

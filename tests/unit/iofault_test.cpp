@@ -1,0 +1,198 @@
+// The compiler against failing files: an output that cannot be written (a
+// full device, a reader that has gone away), inputs that are directories or
+// cannot be read, include files that cannot be opened.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+#include "platform/platform.h"
+
+namespace mivo::driver {
+namespace {
+
+const std::string kBanner =
+    "Tervic, Version 2.2, Revision Level 117\n"
+    "Copyright (c) 2026 The mivo authors\n"
+    "\n";
+
+struct Outcome {
+  int status;
+  std::string err;
+  std::string out;  // only when standard output goes to the sink
+};
+
+// A small program whose output fits in one buffer, and a long one whose
+// output fills many; the long one ends in an error that is shown only when
+// the compiler gets that far.
+const std::string kSmall = "int x;\nmain() { x = 5; puts(\"hi\"); }\n";
+
+std::string long_program() {
+  std::string text;
+  for (int i = 0; i < 400; ++i) {
+    const std::string n = std::to_string(i);
+    text += "f" + n + "(a) int a; { return a + " + n + "; }\n";
+  }
+  return text + "int 5;\n";
+}
+
+class IoFaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/mivo_iofault_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    ASSERT_NE(getcwd(home_, sizeof home_), nullptr);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+  }
+  void TearDown() override {
+    EXPECT_EQ(chdir(home_), 0);
+    const std::string command = "rm -rf '" + dir_ + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+  }
+  static void write_file(const std::string& name, const std::string& text) {
+    std::ofstream(name, std::ios::binary) << text;
+  }
+  // Runs the compiler with standard error captured. With stdout_fd at -1
+  // standard output goes to the sink; otherwise that descriptor stands in
+  // for the process's standard output during the run.
+  static Outcome run_mivo(const std::vector<std::string>& args, int stdout_fd = -1,
+                          const std::string& input = "") {
+    std::vector<const char*> argv = {"mivo"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    Outcome r{};
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    if (stdout_fd >= 0) {
+      ::dup2(stdout_fd, STDOUT_FILENO);
+    } else {
+      platform::set_stdout_sink(&r.out);
+    }
+    platform::set_stderr_sink(&r.err);
+    platform::set_stdin_source(input.data(), input.size());
+    r.status = run(static_cast<int>(argv.size()), argv.data());
+    platform::set_stdout_sink(nullptr);
+    platform::set_stderr_sink(nullptr);
+    platform::set_stdin_source(nullptr, 0);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    return r;
+  }
+  std::string dir_;
+  char home_[4096] = {};
+};
+
+TEST_F(IoFaultTest, FullDeviceOnStandardOutputIsAWriteError) {
+  const int full = ::open("/dev/full", O_WRONLY);
+  if (full < 0) GTEST_SKIP() << "no /dev/full";
+  write_file("small.c", kSmall);
+  write_file("long.c", long_program());
+  // The small output fails when it is flushed at the close, the long one as
+  // soon as its first buffer is written: the error at its end is never met.
+  for (const char* name : {"small.c", "long.c"}) {
+    const Outcome r = run_mivo({name}, full);
+    EXPECT_EQ(r.status, 7) << name;
+    EXPECT_EQ(r.err, kBanner + "write error on standard output\nExit Code: 7\n") << name;
+  }
+  ::close(full);
+}
+
+TEST_F(IoFaultTest, ClosedPipeIsAWriteErrorNotASignal) {
+  write_file("long.c", long_program());
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);  // nobody will read
+  // Whatever the process had arranged, a run does not die of the signal.
+  struct sigaction old {};
+  struct sigaction deflt {};
+  deflt.sa_handler = SIG_DFL;
+  ::sigaction(SIGPIPE, &deflt, &old);
+  const Outcome r = run_mivo({"long.c"}, ends[1]);
+  ::sigaction(SIGPIPE, &old, nullptr);
+  ::close(ends[1]);
+  EXPECT_EQ(r.status, 7);
+  EXPECT_EQ(r.err, kBanner + "write error on standard output\nExit Code: 7\n");
+}
+
+TEST_F(IoFaultTest, AsmFileOnAFullDeviceIsAWriteError) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  // At the console the output is prog.ASM; here that name leads to a device
+  // that refuses every write, as a full disk does.
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(::symlink("/dev/full", "prog.ASM"), 0);
+  write_file("prog.c", kSmall);
+  const Outcome r = run_mivo({"prog.c"}, slave);
+  ::close(slave);
+  ::close(master);
+  EXPECT_EQ(r.status, 7);
+  EXPECT_EQ(r.err, kBanner + "write error on prog.ASM\nExit Code: 7\n");
+}
+
+TEST_F(IoFaultTest, WrittenOutputStillEndsWithStatus0) {
+  // The same paths with a working output: the checks do not fire.
+  write_file("long.c", long_program());
+  const int file = ::open("out.asm", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(file, 0);
+  const Outcome r = run_mivo({"long.c"}, file);
+  ::close(file);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("**** "), std::string::npos) << "the error at the end was reached";
+  struct stat st {};
+  ASSERT_EQ(::stat("out.asm", &st), 0);
+  EXPECT_GT(st.st_size, 8192) << "more than one buffer was written";
+}
+
+TEST_F(IoFaultTest, DirectoriesAreNoSourceFiles) {
+  ASSERT_EQ(::mkdir("dir.c", 0755), 0);
+  ASSERT_EQ(::mkdir("bare.C", 0755), 0);
+  write_file("first.c", "int x;\n");
+  struct Case {
+    std::vector<std::string> words;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {{"dir.c"}, "dir.c"},
+      {{"bare"}, "bare.C"},
+      {{"first.c", "dir.c"}, "dir.c"},  // a later input: the output so far is kept
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run_mivo(c.words);
+    EXPECT_EQ(r.status, 7) << c.shown;
+    EXPECT_EQ(r.err, kBanner + "open error on " + c.shown + "\nExit Code: 7\n") << c.shown;
+  }
+}
+
+TEST_F(IoFaultTest, UnreadableSourceIsAnOpenError) {
+  if (::geteuid() == 0) GTEST_SKIP() << "running as root: a mode of 000 does not stop reading";
+  write_file("locked.c", kSmall);
+  ASSERT_EQ(::chmod("locked.c", 0), 0);
+  const Outcome r = run_mivo({"locked.c"});
+  EXPECT_EQ(r.status, 7);
+  EXPECT_EQ(r.err, kBanner + "open error on locked.c\nExit Code: 7\n");
+}
+
+TEST_F(IoFaultTest, IncludeOfADirectoryOrAVanishedFileIsReported) {
+  ASSERT_EQ(::mkdir("inc", 0755), 0);
+  write_file("gone.h", "int lost;\n");
+  ASSERT_EQ(::unlink("gone.h"), 0);
+  for (const char* name : {"inc", "gone.h"}) {
+    const std::string source = std::string("#include ") + name + "\nint kept;\n";
+    const Outcome r = run_mivo({}, -1, source);
+    EXPECT_EQ(r.status, 0) << name;
+    EXPECT_NE(r.err.find("**** open failure on include file\n"), std::string::npos) << name;
+    EXPECT_NE(r.out.find("_kept"), std::string::npos) << "compilation goes on after " << name;
+  }
+}
+
+}  // namespace
+}  // namespace mivo::driver
