@@ -76,9 +76,9 @@ int open_or_fail(const char* name, platform::OpenMode mode) {
   return handle;
 }
 
+// Names the output whose write failed and ends the run with status 7.
 void report_write_error(int handle) {
-  const bool listing_out = handle == platform::kStdout && listing_file == platform::kStdout;
-  if (handle != output_file && !listing_out) return;
+  if (handle != output_file) return;
   platform::write_string(platform::kStderr, "write error on ");
   platform::write_string(platform::kStderr,
                          handle == platform::kStdout ? "standard output" : output_name.data());
@@ -86,13 +86,11 @@ void report_write_error(int handle) {
   platform::end_run(7);
 }
 
+// The last buffered bytes are written by the close, so only then is it
+// known that all of the output arrived.
 void close_output() {
   platform::close_file(output_file);
   if (platform::write_failed(output_file)) report_write_error(output_file);
-  if (listing_file == platform::kStdout && output_file != platform::kStdout) {
-    platform::flush(platform::kStdout);
-    if (platform::write_failed(platform::kStdout)) report_write_error(platform::kStdout);
-  }
 }
 
 // Makes the next file named on the command line the current input; standard

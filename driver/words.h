@@ -12,9 +12,9 @@ extern const char* const* words;
 extern int next_arg;
 extern int inputs_started;
 
-// A failed write on the assembly output, or on a listing sent to standard
-// output, ends the run with "write error on " and status 7; failures on
-// other handles are left alone.
+// A failed write on the assembly output (a listing sent there included)
+// ends the run with "write error on " and the output's name, status 7;
+// failures on other handles are left alone.
 void report_write_error(int handle);
 // Closes the output at the end of the run, then ends it as above when any
 // of the output was lost.

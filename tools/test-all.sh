@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds mivo and ticksub and runs every test: once in a normal build (build/)
-# and once with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
+# and once with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/),
+# then fuzzes each libFuzzer target for about a minute (build-fuzz/).
 # Installs the tools it needs first when run as root.
 set -euo pipefail
 
@@ -42,4 +43,8 @@ build_and_test() {
 install_missing
 build_and_test build
 build_and_test build-asan -DMIVO_SANITIZE=ON
+# About a minute of fuzzing per target (clang, ASan, UBSan, libFuzzer); a
+# crash, leak, sanitizer report or time-out fails the script.
+echo "=== fuzzing"
+"$repo/tools/fuzz.sh" 60
 echo "all tests passed"
