@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "stmt/stmt.h"
 #include "symbols/symbols.h"
+#include "tests/unit/test_support.h"
 
 namespace mivo::decl {
 namespace {
@@ -18,31 +19,11 @@ using symbols::DataType;
 using symbols::Identity;
 using symbols::Storage;
 
-struct Outcome {
-  int status;
-  std::string out;  // the assembly text, CR LF line ends
-  std::string err;  // banner, diagnostics and exit line
-};
+using test::count_of;
+using test::Outcome;
 
-// Compiles the text (read from standard input, without the optimizer). The
-// tables keep what the run left in them until the next run.
 Outcome compile(const std::string& source) {
-  Outcome r{};
-  platform::set_stdout_sink(&r.out);
-  platform::set_stderr_sink(&r.err);
-  platform::set_stdin_source(source.data(), source.size());
-  const char* const argv[] = {"mivo", "-no", nullptr};
-  r.status = driver::run(2, argv);
-  platform::set_stdin_source(nullptr, 0);
-  platform::set_stdout_sink(nullptr);
-  platform::set_stderr_sink(nullptr);
-  return r;
-}
-
-int count_of(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
+  return test::compile_unoptimized(source);
 }
 
 struct Fields {

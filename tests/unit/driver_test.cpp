@@ -11,21 +11,14 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/unit/test_support.h"
 
 namespace mivo::driver {
 namespace {
 
-const std::string kBanner =
-    "Tervic, Version 2.2, Revision Level 117\n"
-    "Copyright (c) 2026 The mivo authors\n"
-    "\n";
+using test::kBanner;
+using test::Outcome;
 const std::string kUsage = "usage: mivo [file]... [-m] [-a] [-p] [-l#] [-no]\n";
-
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
 
 class DriverTest : public ::testing::Test {
  protected:
@@ -48,21 +41,8 @@ class DriverTest : public ::testing::Test {
     files_.push_back(dir_ + "/" + name);
     return name;
   }
-  // Runs the compiler on the words (the program's name is added) with the
-  // text as standard input; both output streams are captured.
   static Outcome run_mivo(const std::vector<std::string>& args, const std::string& input = "") {
-    std::vector<const char*> argv = {"mivo"};
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    argv.push_back(nullptr);
-    Outcome r{};
-    platform::set_stdout_sink(&r.out);
-    platform::set_stderr_sink(&r.err);
-    platform::set_stdin_source(input.data(), input.size());
-    r.status = run(static_cast<int>(argv.size()) - 1, argv.data());
-    platform::set_stdout_sink(nullptr);
-    platform::set_stderr_sink(nullptr);
-    platform::set_stdin_source(nullptr, 0);
-    return r;
+    return test::run_mivo(args, input);
   }
   std::string dir_;
   char home_[4096] = {};

@@ -15,6 +15,7 @@
 #include "input/input.h"
 #include "platform/platform.h"
 #include "symbols/symbols.h"
+#include "tests/unit/test_support.h"
 
 namespace mivo::expr {
 namespace {
@@ -28,16 +29,7 @@ using Ops = std::vector<std::string>;
 
 constexpr std::int16_t kFalseLabel = 99;
 
-// Status of the run end that body() causes, or -1 when it returns normally.
-template <typename F>
-int run_end_status(F body) {
-  try {
-    body();
-  } catch (const platform::RunEnd& end) {
-    return end.status;
-  }
-  return -1;
-}
+using test::run_end_status;
 
 [[nodiscard]] bool names_symbol(PCode p) {
   return std::strstr(codegen::pcode_template(p), "<m>") != nullptr;

@@ -9,6 +9,7 @@
 #include "codegen/codegen.h"
 #include "input/input.h"
 #include "platform/platform.h"
+#include "tests/unit/test_support.h"
 
 namespace mivo::symbols {
 namespace {
@@ -39,16 +40,7 @@ class SymbolsTest : public ::testing::Test {
   std::string err_;
 };
 
-// Status of the run end that body() causes, or -1 when it returns normally.
-template <typename F>
-int run_end_status(F body) {
-  try {
-    body();
-  } catch (const platform::RunEnd& end) {
-    return end.status;
-  }
-  return -1;
-}
+using test::run_end_status;
 
 SymbolRef global_slot_ref(int slot) {
   return static_cast<SymbolRef>(kLocalTableBytes + slot * kGlobalEntryBytes);
