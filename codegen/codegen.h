@@ -41,10 +41,10 @@ using StagePos = std::int16_t;
 inline constexpr StagePos kNoPos = -1;
 
 extern std::array<StagedOp, kStagingOps> staging_buffer;
-extern StagePos stage_position;  // next free StagedOp; during a flush the scan position
-extern StagePos stage_end_mark;  // during a flush, the number of StagedOps flushed
-extern std::int16_t stack_level; // offset of SP from BP in bytes
-extern bool value_used;          // the value left in AX by staged code is needed after it
+extern StagePos stage_position;   // next free StagedOp; during a flush the scan position
+extern StagePos stage_end_mark;   // during a flush, the number of StagedOps flushed
+extern std::int16_t stack_level;  // offset of SP from BP in bytes
+extern bool value_used;           // the value left in AX by staged code is needed after it
 
 void emit(PCode pcode, std::int16_t operand = 0);
 void stage_begin(StagePos& before, StagePos& start);

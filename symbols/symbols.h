@@ -43,8 +43,12 @@ enum class Storage : std::uint8_t {
 
 enum class Table : std::uint8_t { Global, Local };
 
-[[nodiscard]] constexpr int element_size(DataType t) { return static_cast<int>(t) >> 2; }
-[[nodiscard]] constexpr bool is_unsigned(DataType t) { return (static_cast<int>(t) & 1) != 0; }
+[[nodiscard]] constexpr int element_size(DataType t) {
+  return static_cast<int>(t) >> 2;
+}
+[[nodiscard]] constexpr bool is_unsigned(DataType t) {
+  return (static_cast<int>(t) & 1) != 0;
+}
 
 inline constexpr int kSymbolBlockBytes = 3500;
 inline constexpr int kLocalTableBytes = 300;
