@@ -18,6 +18,7 @@ namespace {
 constexpr int kInBytes = 8192;
 constexpr int kOutBytes = 8192;
 constexpr char kCtrlZ = 0x1A;
+constexpr int kNameBytes = 4096;
 
 // One handle: the descriptor behind it with its two buffers. A handle is
 // open for reading or for writing, never both.
@@ -34,6 +35,7 @@ struct Handle {
   int out_len;  // bytes waiting in out_buf
   std::array<char, kInBytes> in_buf;
   std::array<char, kOutBytes> out_buf;
+  std::array<char, kNameBytes> name;  // for messages; "standard input" for handle 0
 };
 
 // The handle table; index = handle number.
@@ -67,7 +69,9 @@ WriteErrorHandler write_error_handler = nullptr;
   return h.open && !h.writing ? &h : nullptr;
 }
 
-void init_handle(Handle& h, int fd, bool writing, bool owns_fd) {
+void init_handle(Handle& h, int fd, bool writing, bool owns_fd, const char* name) {
+  std::strncpy(h.name.data(), name, h.name.size() - 1);
+  h.name.back() = '\0';
   h.open = true;
   h.writing = writing;
   h.crlf = false;
@@ -123,6 +127,16 @@ void put_byte(int handle, Handle& h, char c) {
   h.out_buf[h.out_len++] = c;
 }
 
+// A read that fails (a device error, not the end of the file) must not pass
+// for the end of the input: the program would be compiled cut short and the
+// run would end as a success.
+[[noreturn]] void read_failed(const Handle& h) {
+  write_string(kStderr, "read error on ");
+  write_string(kStderr, h.name.data());
+  write_string(kStderr, "\n");
+  end_run(7);
+}
+
 // Refills the input buffer of a read handle. Returns false at the end of the
 // file (or on a read error, which ends the file as well). An interrupted
 // blocking read ends the run when Ctrl-C is pending.
@@ -147,6 +161,7 @@ void put_byte(int handle, Handle& h, char c) {
       return true;
     }
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) read_failed(h);
     return false;
   }
 }
@@ -181,9 +196,9 @@ void put_byte(int handle, Handle& h, char c) {
 }
 
 void open_standard_handles() {
-  init_handle(handles[kStdin], STDIN_FILENO, false, false);
-  init_handle(handles[kStdout], STDOUT_FILENO, true, false);
-  init_handle(handles[kStderr], STDERR_FILENO, true, false);
+  init_handle(handles[kStdin], STDIN_FILENO, false, false, "standard input");
+  init_handle(handles[kStdout], STDOUT_FILENO, true, false, "standard output");
+  init_handle(handles[kStderr], STDERR_FILENO, true, false, "standard error");
 }
 
 // Every handle closed; used once before the first reset.
@@ -210,7 +225,7 @@ int open_file(const char* name, OpenMode mode) {
     ::close(fd);
     return kNoHandle;
   }
-  init_handle(handles[handle], fd, writing, true);
+  init_handle(handles[handle], fd, writing, true, name);
   return handle;
 }
 

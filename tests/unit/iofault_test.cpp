@@ -194,5 +194,21 @@ TEST_F(IoFaultTest, IncludeOfADirectoryOrAVanishedFileIsReported) {
   }
 }
 
+// /proc/self/mem opens, but reading at its start fails with an I/O error: a
+// source or include file that breaks while it is read. The run must not end
+// as a success with the program cut short.
+TEST_F(IoFaultTest, ReadErrorIsReportedNotTakenForTheEnd) {
+  if (::symlink("/proc/self/mem", "broken.c") != 0) GTEST_SKIP() << "no /proc/self/mem";
+  const Outcome source = run_mivo({"broken.c"});
+  EXPECT_EQ(source.status, 7);
+  EXPECT_EQ(source.err, kBanner + "read error on broken.c\nExit Code: 7\n");
+
+  const Outcome include = run_mivo({}, -1, "int before;\n#include broken.c\nint after;\n");
+  EXPECT_EQ(include.status, 7);
+  EXPECT_EQ(include.err, kBanner + "read error on broken.c\nExit Code: 7\n");
+  EXPECT_NE(include.out.find("_before"), std::string::npos) << "the output so far stays";
+  EXPECT_EQ(include.out.find("_after"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace mivo::driver
