@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -413,6 +414,15 @@ TEST_F(InputTest, IncludeNameOnTheNextLine) {
   TempDir dir;
   const std::string path = dir.write("inc.h", "inner\n");
   EXPECT_EQ(collect("#include\n" + path + "\nafter\n"), (Lines{"inner", "after"}));
+}
+
+TEST_F(InputTest, IncludeWithoutNameAtTheEndOfInput) {
+  StderrCapture err;
+  EXPECT_EQ(collect("x\n#include\n"), (Lines{"x"}));
+  // The blank skip ran into the end of input: the name is empty, and the
+  // empty line is what is shown.
+  EXPECT_EQ(err.finish(), "\n/\\\n**** open failure on include file\n");
+  EXPECT_EQ(include_file, platform::kNoHandle);
 }
 
 TEST_F(InputTest, IncludeReplacesTheFileBeingIncluded) {
@@ -830,6 +840,34 @@ TEST_F(InputTest, BellFollowsEachShownDiagnostic) {
   error_shown = false;
   report_error("two");
   EXPECT_EQ(err.finish(), "x\n/\\\n**** one\n\ax\n/\\\n**** two\n\a");
+}
+
+TEST_F(InputTest, PauseFollowsEachShownDiagnostic) {
+  // A Ctrl-C typed while the compiler waits for Enter ends the run with 2,
+  // which shows whether a diagnostic paused.
+  driver::pause_option = true;
+  driver::listing_file = driver::output_file;
+  const char enter[] = "\n";
+  platform::set_console_source(enter, 1);
+  platform::install_interrupt_handler();
+  StderrCapture err;
+  set_line("x");
+  report_error("one");  // waits for the Enter, then goes on
+  std::raise(SIGINT);
+  report_error("hidden");  // not shown, so no pause
+  error_shown = false;
+  int status = 0;
+  try {
+    report_error("two");
+  } catch (const platform::RunEnd& end) {
+    status = end.status;
+  }
+  platform::clear_interrupt();
+  platform::set_console_source(nullptr, 0);
+  EXPECT_EQ(status, 2);
+  // "two" was shown before the pause; its listing copy would have followed it.
+  EXPECT_EQ(err.finish(), "x\n/\\\n**** one\nx\n/\\\n**** two\n");
+  EXPECT_EQ(output(), "/\\\n**** one\n");
 }
 
 TEST_F(InputTest, ListingOnTheOutputGetsMarkerWithoutSemicolon) {
