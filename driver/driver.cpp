@@ -92,9 +92,11 @@ void reset() {
 }
 
 // Takes top-level items until the input is exhausted: declarations, the
-// three directives, and function definitions.
+// three directives, and function definitions. The last line can still hold
+// text when the input ends: a comment left open at the end of the input ends
+// the line after the text before it, which must be compiled too.
 void compile_program() {
-  while (!input::end_of_input) {
+  while (!input::end_of_input || input::line.cur_char != 0) {
     if (input::match_word("extern")) {
       decl::declare_globals(symbols::Storage::StExtern);
     } else if (!decl::declare_globals(symbols::Storage::StGlobal)) {

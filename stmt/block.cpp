@@ -18,7 +18,9 @@ void compile_block() {
   decl_bytes = 0;
   ++block_depth;
   while (!input::match_text("}")) {
-    if (input::end_of_input) {
+    // The input may end while the last line still holds statements (a
+    // comment left open at the end): those are compiled before the block ends.
+    if (input::end_of_input && input::line.cur_char == 0) {
       input::report_error("no final }");
       break;
     }
