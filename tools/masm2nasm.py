@@ -13,6 +13,10 @@ matter most:
   operand it is a memory operand of that size (MOV AX,_x loads the word at _x), unless
   OFFSET is put before it. A name defined as "name:" or EXTRN name:NEAR is a code label.
 - d[BX], [BX+d], _x[BX] and seg:[...] are memory operands; BYTE PTR / WORD PTR give the size.
+  A variable of the code segment (DW/DB there, or EXTRN inside it) is read through CS, as
+  ASSUME CS:CODE makes MASM do; any other ASSUME is refused.
+- A constant that does not fit its register or memory word is an error; stored into a byte
+  variable (MOV _c,300) it gives its low byte, as a store of AL does.
 - CALL/JMP of a variable call or jump through that word (MASM's indirect form).
 - Conditional jumps are 2-byte short jumps (there is no other form on the 8086); JMP NEAR PTR
   is the 3-byte jump, so "OR AX,AX / JE $+5 / JMP NEAR PTR _n" keeps its $+5 exact.
@@ -310,6 +314,7 @@ class Symbol:
         self.value = value
         self.extern = False
         self.defined = False
+        self.segment = None  # CODE or DATA: where it is defined or declared EXTRN
 
 
 def nasm_name(name):
@@ -338,6 +343,7 @@ class Translator:
         self.symbols = {"DATA": Symbol("DATA", "SEGMENT"), "CODE": Symbol("CODE", "SEGMENT")}
         self.out = []
         self.segment = None
+        self.collect_segment = None  # the segment open at the line pass 1 is reading
         self.uses_dseg = False
 
     # --- pass 1: collect what every name is -------------------------------------------------
@@ -357,6 +363,7 @@ class Translator:
                 raise TranslateError(f"'{name}' is EXTRN {sym.kind} but defined as {kind}")
             sym.extern = False
         sym.kind, sym.value, sym.defined = kind, value, True
+        sym.segment = self.collect_segment
 
     def declare_extern(self, name, kind):
         check_name(name)
@@ -369,6 +376,7 @@ class Translator:
             return
         sym = Symbol(name, kind)
         sym.extern = True
+        sym.segment = self.collect_segment
         self.symbols[name] = sym
 
     def collect(self):
@@ -384,7 +392,11 @@ class Translator:
         named = parse_named(line)
         if named is not None:
             name, directive, rest = named
-            if directive in DATA_DIRECTIVES:
+            if directive == "SEGMENT":
+                self.collect_segment = name.upper()
+            elif directive == "ENDS":
+                self.collect_segment = None
+            elif directive in DATA_DIRECTIVES:
                 self.define(name, "BYTE" if directive == "DB" else "WORD")
             elif directive in ("EQU", "="):
                 e = ExprParser(tokenize(rest), self.symbols).parse()
@@ -478,6 +490,7 @@ class Translator:
         if key == "END":
             return self.end(rest)
         if key == "ASSUME":
+            self.assume(rest)
             return False
         if key == "PUBLIC":
             for part in split_commas(tokenize(rest)):
@@ -507,6 +520,16 @@ class Translator:
             raise TranslateError("instruction outside the code segment")
         self.emit(" " + self.instruction(word.lower(), rest))
         return False
+
+    def assume(self, rest):
+        """The translation reads code-segment variables through CS and data through DS/SS:
+        only the ASSUME that says so (and ES on DATA or NOTHING) keeps that meaning."""
+        allowed = {"CS": ("CODE",), "DS": ("DATA",), "SS": ("DATA",), "ES": ("DATA", "NOTHING")}
+        for part in split_commas(tokenize(rest)):
+            pair = [upper(t) for t in part]
+            if len(pair) != 3 or part[1] != ("op", ":") or pair[2] not in allowed.get(pair[0], ()):
+                raise TranslateError(f"ASSUME {rest.strip()} is not supported "
+                                     "(only CS:CODE, SS:DATA, DS:DATA)")
 
     def need_segment(self):
         if self.segment is None:
@@ -684,7 +707,10 @@ class Translator:
             if op.size is None and variables:
                 op.size = KIND_SIZE[self.symbols[variables[0][1]].kind]
             op.kind = "mem"
-            op.text = self.memory_text(e, seg)
+            op.text = op.address = self.memory_text(e, seg)
+            # ASSUME CS:CODE, DS:DATA: a variable of the code segment is read through CS.
+            if seg is None and variables and self.symbols[variables[0][1]].segment == "CODE":
+                op.text = self.memory_text(e, "cs")
             return op
         if op.size is not None:
             raise TranslateError("BYTE PTR or WORD PTR on an immediate value")
@@ -745,8 +771,18 @@ class Translator:
             if e.is_number() and any(o.kind == "mem" and o.size == 1 for o in others):
                 if not -128 <= e.const <= 255:
                     text = str(e.const & 0xFF)
+            # Elsewhere a constant too large for its register or word is an error, as in
+            # MASM (nasm would only warn and cut it).
+            elif e.is_number() and mnem not in SHIFTS:
+                sizes = {o.size for o in others if o.kind in ("reg", "mem")}
+                low, high = (-128, 255) if 1 in sizes else (-32768, 65535)
+                if not low <= e.const <= high:
+                    raise TranslateError(f"value {e.const} does not fit in a "
+                                         f"{'byte' if 1 in sizes else 'word'}")
             return text
-        if mnem in ("lea", "lds", "les"):
+        if mnem == "lea":
+            return op.address
+        if mnem in ("lds", "les"):
             return op.text
         size = op.size
         registers = [o for o in others if o.kind in ("reg", "sreg")]
@@ -810,6 +846,7 @@ class Operand:
     def __init__(self):
         self.kind = None  # reg, sreg, imm, mem, segment
         self.text = ""
+        self.address = ""  # a memory operand without the segment that ASSUME adds
         self.size = None  # 1 or 2 when known
         self.distance = None  # short or near (jump targets)
         self.expr = None

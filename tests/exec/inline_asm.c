@@ -2,7 +2,8 @@
    block inside a function between two statements. The top-level block finds
    the data segment open (after counter) and leaves it open again. triple is
    called before any declaration, so the end of the output names it external
-   too; the definition in the same file is what that name refers to. */
+   too; the definition in the same file is what that name refers to. bias is
+   a word of the code segment, which the code reads through CS. */
 int counter;
 
 #asm
@@ -10,7 +11,8 @@ DATA ENDS
 CODE SEGMENT PUBLIC
 ASSUME CS:CODE, SS:DATA, DS:DATA
 PUBLIC _triple
-; triple(x): 3 * x, written by hand
+; triple(x): 3 * x + bias, written by hand
+bias DW 100
 _triple:
  PUSH BP
  MOV BP,SP
@@ -18,6 +20,7 @@ _triple:
  MOV BX,AX
  SHL AX,1
  ADD AX,BX
+ ADD AX,bias
  POP BP
  RET
 CODE ENDS

@@ -338,6 +338,12 @@ class LayoutLines(unittest.TestCase):
         self.assertEqual(nasm_of_lines([";int x; /* MOV AX,1 */", " MOV AX,1 ; it's a comment",
                                         "; [brackets] 'quote"]), ["mov ax,1"])
 
+    def test_assume_of_the_small_model(self):
+        out = translate_module(["CODE SEGMENT PUBLIC", "ASSUME CS:CODE,DS:DATA",
+                                "ASSUME ES:NOTHING, SS:DATA", "ASSUME ES:DATA", "CODE ENDS", "END"])
+        self.assertEqual([l for l in out.splitlines() if not l.startswith("%line")],
+                         ["bits 16", "cpu 8086", "section CODE align=16"])
+
     def test_end_with_entry(self):
         out = translate_module(["CODE SEGMENT PUBLIC", "start:", "RET", "CODE ENDS", "END start"])
         self.assertIn("section ENTRY align=1\nglobal __mivo_entry\n__mivo_entry:\n jmp near $start",
@@ -358,6 +364,13 @@ class RuntimeForms(unittest.TestCase):
             ("MOV CX,CS:[BX]", "mov cx,[cs:bx]"),
             ("CMP AX,CS:2[BX]", "cmp ax,[cs:bx+2]"),
             ("MOV AX,CS:cmptab[SI]", "mov ax,word [cs:si+$cmptab]"),
+            # A variable of the code segment is read through CS without being told.
+            ("MOV AX,cmptab[SI]", "mov ax,word [cs:si+$cmptab]"),
+            ("INC cmptab", "inc word [cs:$cmptab]"),
+            ("JMP cmptab", "jmp word [cs:$cmptab]"),
+            ("MOV AX,ES:cmptab", "mov ax,word [es:$cmptab]"),
+            ("LEA BX,cmptab", "lea bx,[$cmptab]"),
+            ("MOV AX,OFFSET cmptab", "mov ax,$cmptab"),
             ("LEA AX,-1[SI]", "lea ax,[si-1]"),
             ("MOV BYTE PTR -1[SI],0", "mov byte [si-1],0"),
             ("CMP WORD PTR [SI],0", "cmp word [si],0"),
@@ -420,7 +433,13 @@ class Errors(unittest.TestCase):
             ("MOV AX,3 DUP(0)", "DUP"),
             ("ADD AX,DATA", "segment name DATA"),
             ("DB 300", "does not fit in a byte"),
+            ("MOV AL,256", "value 256 does not fit in a byte"),
+            ("CMP CL,'ab'", "does not fit in a byte"),
+            ("MOV AX,65536", "value 65536 does not fit in a word"),
+            ("MOV _x,-32769", "does not fit in a word"),
             ("IF 1", "unknown instruction or directive"),
+            ("ASSUME DS:CODE", "ASSUME DS:CODE is not supported"),
+            ("ASSUME CS:CODE, DS:NOTHING", "is not supported"),
         ]
         for line, message in cases:
             with self.subTest(line=line):

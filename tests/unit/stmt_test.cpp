@@ -26,8 +26,11 @@ Outcome compile(const std::string& source) {
   return test::compile_unoptimized(source);
 }
 
-std::string number(int n) {
-  return std::to_string(n);
+// The output name of internal label n, "_n".
+std::string label_name(int n) {
+  std::string name = std::to_string(n);
+  name.insert(name.begin(), '_');
+  return name;
 }
 
 TEST(Labels, EntriesHaveFunctionScopeAndADefinedFlag) {
@@ -40,19 +43,19 @@ TEST(Labels, EntriesHaveFunctionScopeAndADefinedFlag) {
   EXPECT_EQ(static_cast<int>(symbols::data_type(inner)), 1);
   EXPECT_EQ(symbols::storage(inner), Storage::StNone);
   EXPECT_EQ(symbols::size(inner), 0);
-  EXPECT_NE(r.out.find("_" + number(symbols::offset(inner)) + ":\r\n"), std::string::npos);
+  EXPECT_NE(r.out.find(label_name(symbols::offset(inner)) + ":\r\n"), std::string::npos);
   // Only named by a goto: not defined, and the jump uses its number.
   const symbols::SymbolRef later = symbols::find_local("later");
   ASSERT_NE(later, symbols::kNoSymbol);
   EXPECT_EQ(static_cast<int>(symbols::data_type(later)), 0);
-  EXPECT_NE(r.out.find("JMP _" + number(symbols::offset(later)) + "\r\n"), std::string::npos);
+  EXPECT_NE(r.out.find("JMP " + label_name(symbols::offset(later)) + "\r\n"), std::string::npos);
   // The block locals are gone.
   EXPECT_EQ(symbols::find_local("a"), symbols::kNoSymbol);
 }
 
 TEST(Labels, ForwardAndBackwardGotoShareTheLabel) {
   const Outcome r = compile("int x;\nf() { goto l; x = 1; l: x = 2; goto l; }\n");
-  const std::string label = "_" + number(symbols::offset(symbols::find_local("l")));
+  const std::string label = label_name(symbols::offset(symbols::find_local("l")));
   EXPECT_EQ(count_of(r.out, "JMP " + label + "\r\n"), 2) << r.out;
   EXPECT_EQ(count_of(r.out, label + ":\r\n"), 1) << r.out;
   // The body ends with a goto: no exit sequence after it.
@@ -120,7 +123,7 @@ TEST(Switch, StateIsGivenBackAfterNestedSwitches) {
 
 TEST(Switch, NinetyEntriesAtOneTime) {
   std::string body;
-  for (int i = 0; i < 90; ++i) body += "case " + number(i) + ": ";
+  for (int i = 0; i < 90; ++i) body += "case " + std::to_string(i) + ": ";
   const Outcome ok = compile("int x;\nf() { switch (x) { " + body + "; } }\n");
   EXPECT_EQ(ok.err.find("****"), std::string::npos) << ok.err;
   EXPECT_EQ(count_of(ok.out, " DW _"), 90);
@@ -144,7 +147,7 @@ TEST(Switch, CaseValueThatIsNotConstantIsZero) {
 // the next run.
 TEST(Switch, FatalEndLeavesNothingForTheNextRun) {
   std::string cases;
-  for (int i = 0; i < 89; ++i) cases += "case " + number(i) + ": ";
+  for (int i = 0; i < 89; ++i) cases += "case " + std::to_string(i) + ": ";
   std::string loops;
   for (int i = 0; i < 9; ++i) loops += "while (x) ";
   const Outcome fatal =
@@ -152,7 +155,7 @@ TEST(Switch, FatalEndLeavesNothingForTheNextRun) {
   ASSERT_EQ(fatal.status, 7);
   EXPECT_NE(fatal.err.find("**** control statement nesting limit\n"), std::string::npos);
   std::string ninety;
-  for (int i = 0; i < 90; ++i) ninety += "case " + number(i) + ": ";
+  for (int i = 0; i < 90; ++i) ninety += "case " + std::to_string(i) + ": ";
   const Outcome next = compile("int x;\nf() { int a; a = 1; switch (x) { " + ninety + "; } }\n");
   EXPECT_EQ(next.status, 0);
   EXPECT_EQ(next.err.find("****"), std::string::npos) << next.err;
