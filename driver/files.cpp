@@ -76,8 +76,10 @@ int open_or_fail(const char* name, platform::OpenMode mode) {
   return handle;
 }
 
-// Names the output whose write failed and ends the run with status 7.
+// Names the output whose write failed and ends the run with status 7. A
+// write cut short by Ctrl-C is the user's stop instead: status 2.
 void report_write_error(int handle) {
+  if (platform::interrupt_pending()) platform::end_run(2);
   if (handle != output_file) return;
   platform::write_string(platform::kStderr, "write error on ");
   platform::write_string(platform::kStderr,

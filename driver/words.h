@@ -14,7 +14,8 @@ extern int inputs_started;
 
 // A failed write on the assembly output (a listing sent there included)
 // ends the run with "write error on " and the output's name, status 7;
-// failures on other handles are left alone.
+// failures on other handles are left alone. Any failed write while Ctrl-C
+// is pending ends the run with status 2.
 void report_write_error(int handle);
 // Closes the output at the end of the run, then ends it as above when any
 // of the output was lost.

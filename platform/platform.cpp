@@ -85,12 +85,14 @@ void init_handle(Handle& h, int fd, bool writing, bool owns_fd, const char* name
 }
 
 // Writes all of the bytes to the descriptor, retrying short writes and
-// interrupted calls. Returns false on a real error.
+// interrupted calls. Returns false on a real error, and when Ctrl-C
+// interrupts a write that waits for a reader (a full pipe): the run is to
+// stop, not to wait for the reader.
 [[nodiscard]] bool write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR && !interrupt_pending()) continue;
       return false;
     }
     data += n;

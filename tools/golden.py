@@ -11,7 +11,8 @@ A test NAME lives in a folder under the test root:
 A mivo test is found by its .c or its .args file. In a folder named `ticksub`
 the program run is ticksub and a test is found by its .stdin file.
 
-A missing expectation is a failure; --update writes the expectations of the
+A missing expectation is a failure, and so is an expectation left without
+its test (its .c, .args or .stdin gone); --update writes the expectations of the
 selected tests from what the program does now. Read every updated file before
 keeping it.
 """
@@ -47,20 +48,28 @@ def in_ticksub_folder(folder, root):
 
 
 def find_tests(root):
+    """Returns the tests and the stray files: an expectation (or an input) whose
+    test is gone, which would otherwise be skipped without a word."""
     tests = []
+    strays = []
     for folder, dirs, files in os.walk(root):
         dirs.sort()
         ticksub = in_ticksub_folder(folder, root)
+        found_by = (".stdin",) if ticksub else (".c", ".args")
+        belongs = EXPECTATIONS + ((".args",) if ticksub else (".stdin",))
         names = set()
         for f in files:
             stem, ext = os.path.splitext(f)
-            if ticksub and ext == ".stdin":
+            if ext in found_by:
                 names.add(stem)
-            elif not ticksub and ext in (".c", ".args"):
-                names.add(stem)
+        for f in sorted(files):
+            stem, ext = os.path.splitext(f)
+            if ext in belongs and stem not in names:
+                rel = os.path.relpath(os.path.join(folder, f), root)
+                strays.append((rel.replace(os.sep, "/"), " or ".join(stem + e for e in found_by)))
         for name in sorted(names):
             tests.append(Test(root, folder, name, "ticksub" if ticksub else "mivo"))
-    return tests
+    return tests, strays
 
 
 def read_bytes(path):
@@ -152,9 +161,16 @@ def main():
     args = parser.parse_args()
 
     programs = {"mivo": os.path.abspath(args.mivo), "ticksub": os.path.abspath(args.ticksub)}
-    tests = [t for t in find_tests(args.root)
-             if not args.filter or any(f in t.label for f in args.filter)]
+    def selected(label):
+        return not args.filter or any(f in label for f in args.filter)
+
+    all_tests, strays = find_tests(args.root)
+    tests = [t for t in all_tests if selected(t.label)]
     passed = failed = 0
+    for label, source in strays:
+        if selected(label):
+            print("FAIL %s: no test for it (%s is missing)" % (label, source))
+            failed += 1
     for test in tests:
         if check(test, programs, args.update):
             passed += 1

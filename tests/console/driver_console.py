@@ -238,7 +238,10 @@ def case_interrupt_while_reading(mivo, tmp):
     err += proc.stderr.read()
     check(proc.returncode == 2, "status %d" % proc.returncode)
     check(err == BANNER + b"Exit Code: 2\n", "stderr %r" % err)
-    check(out.startswith(b"CODE SEGMENT") or out == b"", "output so far kept: %r" % out[:40])
+    # The first line was compiled before the read that was interrupted: the
+    # head of the assembly and the variable's definition reach the output.
+    check(out.startswith(b"CODE SEGMENT PUBLIC\r\n") and b"_x DW 1 DUP(0)\r\n" in out,
+          "output so far kept: %r" % out[:40])
     proc.stdin.close()
 
 

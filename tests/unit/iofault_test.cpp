@@ -3,14 +3,17 @@
 // cannot be read, include files that cannot be opened.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/driver.h"
@@ -120,6 +123,44 @@ TEST_F(IoFaultTest, ClosedPipeIsAWriteErrorNotASignal) {
   ::close(ends[1]);
   EXPECT_EQ(r.status, 7);
   EXPECT_EQ(r.err, kBanner + "write error on standard output\nExit Code: 7\n");
+}
+
+TEST_F(IoFaultTest, CtrlCWhileTheOutputPipeIsFullStops) {
+  write_file("long.c", long_program());
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  // The pipe is full before the run starts, so the first flush waits for a
+  // reader; Ctrl-C comes while it waits. The reader catches up a second
+  // later, so that a run that only waits would still end.
+  const int flags = ::fcntl(ends[1], F_GETFL);
+  ::fcntl(ends[1], F_SETFL, flags | O_NONBLOCK);
+  std::size_t held = 0;
+  const std::string chunk(4096, 'f');
+  for (ssize_t n; (n = ::write(ends[1], chunk.data(), chunk.size())) > 0;) {
+    held += static_cast<std::size_t>(n);
+  }
+  const std::string name = "/dev/fd/" + std::to_string(ends[1]);
+  const int blocking = ::open(name.c_str(), O_WRONLY);
+  ASSERT_GE(blocking, 0);
+  const pthread_t compiler = pthread_self();
+  std::thread user([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pthread_kill(compiler, SIGINT);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::string drained(held, '\0');
+    for (std::size_t got = 0; got < held;) {
+      const ssize_t n = ::read(ends[0], drained.data() + got, held - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+  });
+  const Outcome r = run_mivo({"long.c"}, blocking);
+  user.join();
+  ::close(blocking);
+  ::close(ends[0]);
+  ::close(ends[1]);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, kBanner + "Exit Code: 2\n") << "a stop, not a write error";
 }
 
 TEST_F(IoFaultTest, AsmFileOnAFullDeviceIsAWriteError) {

@@ -1,14 +1,18 @@
 // The OS layer: handles, DOS text reading, CR LF output and the test hooks.
 #include "platform/platform.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace mivo::platform {
@@ -308,6 +312,52 @@ TEST_F(PlatformTest, InterruptPendingEndsBlockingRead) {
   close(fds[1]);
   clear_interrupt();
   EXPECT_FALSE(interrupt_pending());
+}
+
+// Fills the pipe through its non-blocking write end until it takes no more;
+// returns how many bytes it holds.
+std::size_t fill_pipe(int write_end) {
+  const int flags = ::fcntl(write_end, F_GETFL);
+  ::fcntl(write_end, F_SETFL, flags | O_NONBLOCK);
+  const std::string chunk(4096, 'f');
+  std::size_t held = 0;
+  for (ssize_t n; (n = ::write(write_end, chunk.data(), chunk.size())) > 0;) {
+    held += static_cast<std::size_t>(n);
+  }
+  return held;
+}
+
+TEST_F(PlatformTest, InterruptEndsWriteBlockedOnAFullPipe) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::size_t held = fill_pipe(fds[1]);
+  // Opened again by name, the write end blocks like a redirected output.
+  const std::string name = "/dev/fd/" + std::to_string(fds[1]);
+  const int h = open_file(name.c_str(), OpenMode::Write);
+  ASSERT_GE(h, 3);
+  install_interrupt_handler();
+  // Ctrl-C while the write waits; a second later the reader catches up, so
+  // that a write that only retries finishes instead of hanging the test.
+  const pthread_t writer = pthread_self();
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    pthread_kill(writer, SIGINT);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::string drained(held, '\0');
+    for (std::size_t got = 0; got < held;) {
+      const ssize_t n = ::read(fds[0], drained.data() + got, held - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+  });
+  write_string(h, std::string(9000, 'x').c_str());  // more than one buffer
+  EXPECT_TRUE(write_failed(h)) << "the interrupted write is given up";
+  EXPECT_TRUE(interrupt_pending());
+  reader.join();
+  close_file(h);
+  close(fds[0]);
+  close(fds[1]);
+  clear_interrupt();
 }
 
 }  // namespace
