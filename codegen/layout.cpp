@@ -17,6 +17,7 @@ constexpr std::array<const char*, 12> kRuntimeNames = {
     "extrn __uge: near", "extrn __ugt: near", "extrn __lneg: near", "extrn __switch: near",
 };
 
+// Functions live in the code segment, everything else in the data segment.
 Segment segment_for(symbols::Identity identity) {
   return identity == symbols::Identity::IdFunction ? Segment::SegCode : Segment::SegData;
 }
@@ -86,6 +87,7 @@ void declare_public(symbols::Identity identity) {
   }
 }
 
+// EXTRN line for name in the segment its identity belongs to.
 void declare_external(const char* name, int element_size, symbols::Identity identity) {
   set_segment(segment_for(identity));
   print_string("EXTRN ");
@@ -131,6 +133,8 @@ void define_storage(int element_size, std::int16_t count) {
   if (count > 0) emit(element_size == 1 ? PCode::DB_ZEROS : PCode::DW_ZEROS, count);
 }
 
+// The word of a pointer initialized by a string: it holds the address of the
+// string bytes written right after it.
 void pointer_self_word() {
   print_line(" DW $+2");
 }

@@ -47,16 +47,19 @@ const PCodeRow* row_of(PCode p) {
 
 }  // namespace
 
+// The flag byte of a PCode; 0 for NONE.
 std::uint8_t pcode_flags(PCode p) {
   const PCodeRow* row = row_of(p);
   return row != nullptr ? row->flags : 0;
 }
 
+// The output template of a PCode; empty for NONE.
 const char* pcode_template(PCode p) {
   const PCodeRow* row = row_of(p);
   return row != nullptr ? row->text : "";
 }
 
+// The PCode's name as written in pcodes.def, for messages and tests.
 const char* pcode_name(PCode p) {
   const PCodeRow* row = row_of(p);
   return row != nullptr ? row->name : "NONE";

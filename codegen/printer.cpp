@@ -86,6 +86,7 @@ void print_template(PCode pcode, std::int16_t operand) {
   }
 }
 
+// One character of the assembly output; the platform layer buffers it.
 void put_char(char c) {
   platform::write_char(driver::output_file, c);
 }
@@ -97,6 +98,7 @@ void print_string(const char* text) {
   for (const char* p = text; printable(*p); ++p) put_char(*p);
 }
 
+// print_string and a newline.
 void print_line(const char* text) {
   print_string(text);
   put_char('\n');

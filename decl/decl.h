@@ -2,8 +2,6 @@
 // with their argument declarations, and block-local declarations.
 #pragma once
 
-#include <cstdint>
-
 #include "symbols/symbols.h"
 
 namespace mivo::decl {
@@ -12,11 +10,6 @@ namespace mivo::decl {
 // text and storage is StGlobal; otherwise compiles the declaration and its ';'.
 bool declare_globals(symbols::Storage storage);
 void define_function();
-// After '[': the dimension up to and including ']', 0 for empty brackets.
-std::int16_t array_size();
-// Reads one declarator into input::name_buffer; returns whether a name was read.
-bool parse_declarator(symbols::DataType type, symbols::Identity array_identity,
-                      symbols::Identity& identity, std::int16_t& size);
 // The declarators of one local declaration, up to its ';'.
 void declare_locals(symbols::DataType type);
 // Steps over the type keywords char, int, unsigned, unsigned char and

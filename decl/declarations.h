@@ -8,6 +8,11 @@
 
 namespace mivo::decl {
 
+// After '[': the dimension up to and including ']', 0 for empty brackets.
+std::int16_t array_size();
+// Reads one declarator into input::name_buffer; returns whether a name was read.
+bool parse_declarator(symbols::DataType type, symbols::Identity array_identity,
+                      symbols::Identity& identity, std::int16_t& size);
 // The comma-separated declarators of one global or extern declaration.
 void declare_global_list(symbols::DataType type, symbols::Storage storage);
 // The data definition of one global object: label, initial values, zero fill.

@@ -99,10 +99,7 @@ void define_function() {
   read_argument_declarations();
   codegen::emit(codegen::PCode::ENTER, 0);
   stmt::compile_statement();
-  if (stmt::last_statement != stmt::StatementKind::StmtReturn &&
-      stmt::last_statement != stmt::StatementKind::StmtGoto) {
-    codegen::emit(codegen::PCode::LEAVE, 0);
-  }
+  if (!stmt::left_function()) codegen::emit(codegen::PCode::LEAVE, 0);
   if (expr::literal_size != 0) {
     codegen::set_segment(codegen::Segment::SegData);
     codegen::emit(codegen::PCode::LABEL_REF, expr::literal_label);

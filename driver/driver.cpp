@@ -79,12 +79,7 @@ void compile_run(int argc, const char* const* argv) {
 }  // namespace
 
 void reset() {
-  listing_file = 0;
-  output_file = platform::kStdout;
-  optimize_enabled = true;
-  alarm_option = false;
-  monitor_option = false;
-  pause_option = false;
+  reset_options();
   word_count = 0;
   words = nullptr;
   next_arg = 0;

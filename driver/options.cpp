@@ -55,16 +55,20 @@ void apply_option(const char* word) {
 
 }  // namespace
 
+void reset_options() {
+  listing_file = 0;
+  output_file = platform::kStdout;
+  optimize_enabled = true;
+  alarm_option = false;
+  monitor_option = false;
+  pause_option = false;
+}
+
 // Reads every option word, wherever it stands among the file names, and sets
 // the option state to its defaults first.
 void parse_options() {
   symbols::label_counter = 0;
-  listing_file = 0;
-  output_file = platform::kStdout;
-  optimize_enabled = true;
-  pause_option = false;
-  monitor_option = false;
-  alarm_option = false;
+  reset_options();
   for (int i = 1; i < word_count; ++i) {
     const char* word = words[i];
     if (word[0] == '-' || word[0] == '/') apply_option(word);

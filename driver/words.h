@@ -12,6 +12,10 @@ extern const char* const* words;
 extern int next_arg;
 extern int inputs_started;
 
+// The option state at its defaults: no listing, output to standard output,
+// the optimizer on, no alarm, monitor or pause.
+void reset_options();
+
 // A failed write on the assembly output (a listing sent there included)
 // ends the run with "write error on " and the output's name, status 7;
 // failures on other handles are left alone. Any failed write while Ctrl-C

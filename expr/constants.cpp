@@ -1,4 +1,6 @@
 // Numbers, character constants and the escapes shared with strings.
+#include <array>
+
 #include "expr/expr.h"
 #include "expr/levels.h"
 #include "input/input.h"
@@ -56,23 +58,25 @@ namespace {
   return k;
 }
 
+// The escapes named by a letter, with their character codes.
+struct LetterEscape {
+  char letter;
+  std::int16_t value;
+};
+constexpr std::array<LetterEscape, 4> LetterEscapeTable{{
+    {'n', 10},
+    {'t', 9},
+    {'b', 8},
+    {'f', 12},
+}};
+
 // The value of an escape sequence; the backslash has been taken.
 [[nodiscard]] std::int16_t escape_value() {
-  switch (cur()) {
-    case 'n':
+  for (const LetterEscape& row : LetterEscapeTable) {
+    if (cur() == row.letter) {
       (void)input::take_char();
-      return 10;
-    case 't':
-      (void)input::take_char();
-      return 9;
-    case 'b':
-      (void)input::take_char();
-      return 8;
-    case 'f':
-      (void)input::take_char();
-      return 12;
-    default:
-      break;
+      return row.value;
+    }
   }
   if (cur() < '0' || cur() > '7') {
     return input::take_char();
@@ -89,11 +93,9 @@ namespace {
 // A number, a character constant or a string at the cursor.
 bool parse_constant(ValueDescriptor& d) {
   d.constant_type = parse_number(d.constant_value);
-  if (d.is_constant()) {
-    emit(PCode::LDW_A_I, d.constant_value);
-    return true;
+  if (!d.is_constant()) {
+    d.constant_type = parse_char_constant(d.constant_value);
   }
-  d.constant_type = parse_char_constant(d.constant_value);
   if (d.is_constant()) {
     emit(PCode::LDW_A_I, d.constant_value);
     return true;

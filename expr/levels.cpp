@@ -63,19 +63,25 @@ constexpr std::array<BinaryOp, 11> AssignOpTable{{
     {"=", PCode::NONE, PCode::NONE},
 }};
 
-// The operator lists of the binary levels with their base rows.
-constexpr const char* kBitOrList = "|";
-constexpr const char* kBitXorList = "^";
-constexpr const char* kBitAndList = "&";
-constexpr const char* kEqualityList = "== !=";
-constexpr const char* kRelationalList = "<= >= < >";
-constexpr const char* kShiftList = ">> <<";
-constexpr const char* kAdditiveList = "+ -";
-constexpr const char* kMultiplicativeList = "* / %";
+// The operators of one binary level: a blank-separated list naming the
+// table's rows in order from base on.
+struct LevelOperators {
+  const char* list;
+  int base;
+};
+constexpr LevelOperators kBitOrOps{"|", 0};
+constexpr LevelOperators kBitXorOps{"^", 1};
+constexpr LevelOperators kBitAndOps{"&", 2};
+constexpr LevelOperators kEqualityOps{"== !=", 3};
+constexpr LevelOperators kRelationalOps{"<= >= < >", 5};
+constexpr LevelOperators kShiftOps{">> <<", 9};
+constexpr LevelOperators kAdditiveOps{"+ -", 11};
+constexpr LevelOperators kMultiplicativeOps{"* / %", 13};
 
-// True when the blank-separated list names the table's rows from base on.
-constexpr bool list_matches_rows(std::string_view list, int base) {
-  int row = base;
+// True when the level's list names the table's rows from its base on.
+constexpr bool list_matches_rows(LevelOperators ops) {
+  std::string_view list = ops.list;
+  int row = ops.base;
   while (!list.empty()) {
     const auto blank = list.find(' ');
     const std::string_view op = list.substr(0, blank);
@@ -87,14 +93,14 @@ constexpr bool list_matches_rows(std::string_view list, int base) {
   }
   return true;
 }
-static_assert(list_matches_rows(kBitOrList, 0));
-static_assert(list_matches_rows(kBitXorList, 1));
-static_assert(list_matches_rows(kBitAndList, 2));
-static_assert(list_matches_rows(kEqualityList, 3));
-static_assert(list_matches_rows(kRelationalList, 5));
-static_assert(list_matches_rows(kShiftList, 9));
-static_assert(list_matches_rows(kAdditiveList, 11));
-static_assert(list_matches_rows(kMultiplicativeList, 13));
+static_assert(list_matches_rows(kBitOrOps));
+static_assert(list_matches_rows(kBitXorOps));
+static_assert(list_matches_rows(kBitAndOps));
+static_assert(list_matches_rows(kEqualityOps));
+static_assert(list_matches_rows(kRelationalOps));
+static_assert(list_matches_rows(kShiftOps));
+static_assert(list_matches_rows(kAdditiveOps));
+static_assert(list_matches_rows(kMultiplicativeOps));
 
 // One row of the test-and-jump table of compile_condition: after a
 // comparison of a value with constant 0 (last_op), the jump taken when the
@@ -118,16 +124,16 @@ constexpr std::array<ZeroTest, 10> ZeroTestTable{{
 
 // Compiles a binary level: operands at the next level, joined left to right
 // by the operators of the list.
-bool parse_binary_level(const char* list, int base, Level next, ValueDescriptor& d) {
+bool parse_binary_level(LevelOperators ops, Level next, ValueDescriptor& d) {
   const bool lvalue = parse_level(next, d);
-  if (!input::match_operator(list)) {
+  if (!input::match_operator(ops.list)) {
     return lvalue;
   }
   if (lvalue) {
     fetch(d);
   }
-  while (input::match_operator(list)) {
-    const BinaryOp& row = BinaryOpTable[static_cast<std::size_t>(base + input::operator_index)];
+  while (input::match_operator(ops.list)) {
+    const BinaryOp& row = BinaryOpTable[static_cast<std::size_t>(ops.base + input::operator_index)];
     input::advance(input::operator_length);
     ValueDescriptor right;
     apply_binary(row.signed_op, row.unsigned_op, next, d, right);
@@ -161,19 +167,24 @@ bool parse_logical_level(const char* op, PCode jump, std::int16_t jump_value,
   emit(PCode::LABEL, end);
   d.indirect_type = DataType::TyNone;
   d.pointer_type = DataType::TyNone;
-  d.constant_type = DataType::TyNone;
-  d.constant_value = 0;
+  d.drop_constant();
   d.zero_mark = codegen::kNoPos;
   return false;
 }
 
+// Brings an operand into AX: the fetch of an lvalue or the load of a
+// constant; any other value is there already.
+void load_value(bool lvalue, const ValueDescriptor& d) {
+  if (lvalue) {
+    fetch(d);
+  } else if (d.is_constant()) {
+    emit(PCode::LDW_A_I, d.constant_value);
+  }
+}
+
 // Compiles one branch of "?:" and leaves its value in AX.
 void parse_branch(ValueDescriptor& branch) {
-  if (parse_level(parse_conditional, branch)) {
-    fetch(branch);
-  } else if (branch.is_constant()) {
-    emit(PCode::LDW_A_I, branch.constant_value);
-  }
+  load_value(parse_level(parse_conditional, branch), branch);
 }
 
 // Gives the result of "?:" the pointer description of its branches. The
@@ -291,8 +302,7 @@ bool parse_conditional(ValueDescriptor& d) {
   ValueDescriptor b;
   parse_branch(b);
   emit(PCode::LABEL, end_label);
-  d.constant_type = DataType::TyNone;
-  d.constant_value = 0;
+  d.drop_constant();
   d.zero_mark = codegen::kNoPos;
   merge_branches(d, a, b);
   return false;
@@ -308,36 +318,44 @@ bool parse_logical_and(ValueDescriptor& d) {
   return parse_logical_level("&&", PCode::JMP_IF_Z, 0, 1, parse_bit_or, d);
 }
 
+// Operands joined by "|", left to right.
 bool parse_bit_or(ValueDescriptor& d) {
-  return parse_binary_level(kBitOrList, 0, parse_bit_xor, d);
+  return parse_binary_level(kBitOrOps, parse_bit_xor, d);
 }
 
+// Operands joined by "^", left to right.
 bool parse_bit_xor(ValueDescriptor& d) {
-  return parse_binary_level(kBitXorList, 1, parse_bit_and, d);
+  return parse_binary_level(kBitXorOps, parse_bit_and, d);
 }
 
+// Operands joined by "&", left to right.
 bool parse_bit_and(ValueDescriptor& d) {
-  return parse_binary_level(kBitAndList, 2, parse_equality, d);
+  return parse_binary_level(kBitAndOps, parse_equality, d);
 }
 
+// Operands joined by "==" and "!=", left to right.
 bool parse_equality(ValueDescriptor& d) {
-  return parse_binary_level(kEqualityList, 3, parse_relational, d);
+  return parse_binary_level(kEqualityOps, parse_relational, d);
 }
 
+// Operands joined by "<=", ">=", "<" and ">", left to right.
 bool parse_relational(ValueDescriptor& d) {
-  return parse_binary_level(kRelationalList, 5, parse_shift, d);
+  return parse_binary_level(kRelationalOps, parse_shift, d);
 }
 
+// Operands joined by ">>" and "<<", left to right.
 bool parse_shift(ValueDescriptor& d) {
-  return parse_binary_level(kShiftList, 9, parse_additive, d);
+  return parse_binary_level(kShiftOps, parse_additive, d);
 }
 
+// Operands joined by "+" and "-", left to right.
 bool parse_additive(ValueDescriptor& d) {
-  return parse_binary_level(kAdditiveList, 11, parse_multiplicative, d);
+  return parse_binary_level(kAdditiveOps, parse_multiplicative, d);
 }
 
+// Operands joined by "*", "/" and "%", left to right.
 bool parse_multiplicative(ValueDescriptor& d) {
-  return parse_binary_level(kMultiplicativeList, 13, parse_unary, d);
+  return parse_binary_level(kMultiplicativeOps, parse_unary, d);
 }
 
 // Issues the one load that brings an lvalue's value into AX.
@@ -377,11 +395,7 @@ void store(const StoreTarget& target) {
 // Brings an operand into AX (fetch or load of the constant) and issues the
 // jump with the label.
 void load_and_jump(bool lvalue, PCode jump, std::int16_t label, const ValueDescriptor& d) {
-  if (lvalue) {
-    fetch(d);
-  } else if (d.is_constant()) {
-    emit(PCode::LDW_A_I, d.constant_value);
-  }
+  load_value(lvalue, d);
   emit(jump, label);
 }
 
@@ -456,6 +470,7 @@ void compile_condition(std::int16_t false_label, bool parenthesised) {
   for (const ZeroTest& candidate : ZeroTestTable) {
     if (candidate.comparison == d.last_op) {
       row = &candidate;
+      break;
     }
   }
   if (d.zero_mark != codegen::kNoPos && row != nullptr) {

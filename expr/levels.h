@@ -55,6 +55,11 @@ struct ValueDescriptor {
   codegen::StagePos zero_mark = codegen::kNoPos;
 
   [[nodiscard]] bool is_constant() const { return constant_type != DataType::TyNone; }
+  // The value is no longer known at compile time.
+  void drop_constant() {
+    constant_type = DataType::TyNone;
+    constant_value = 0;
+  }
 };
 
 // The pair saved from the left side of an assignment before its right side

@@ -65,8 +65,7 @@ void compile_postfix_call(SymbolRef s, bool lvalue, ValueDescriptor& d) {
   } else {
     compile_call(s);
   }
-  d.constant_value = 0;
-  d.constant_type = DataType::TyNone;
+  d.drop_constant();
   d.symbol = symbols::kNoSymbol;
   // Every function returns an int: the result of a call through a pointer
   // variable is no address, so arithmetic on it must not scale.
@@ -160,8 +159,7 @@ bool parse_primary(ValueDescriptor& d) {
     if (list && d.is_constant()) {
       // A list keeps the effects of its earlier elements: it is never a
       // constant (parse_assignment has loaded the last value into AX).
-      d.constant_type = DataType::TyNone;
-      d.constant_value = 0;
+      d.drop_constant();
     }
     return lvalue;
   }

@@ -1,4 +1,5 @@
 // The prefix operators, the postfix increment and decrement, and sizeof.
+#include "decl/decl.h"
 #include "expr/levels.h"
 #include "input/input.h"
 
@@ -62,24 +63,9 @@ bool apply_address(ValueDescriptor& d) {
 
 // The size in bytes named after sizeof: a type or the name of an object.
 std::int16_t size_operand() {
-  std::int16_t size = 0;
-  bool type_found = false;
-  if (input::match_word("unsigned")) {
-    size = 2;
-    type_found = true;
-  }
-  if (input::match_word("int")) {
-    size = 2;
-    type_found = true;
-  } else if (input::match_word("char")) {
-    size = 1;
-    type_found = true;
-  }
-  if (type_found) {
-    if (input::match_text("*")) {
-      size = 2;
-    }
-    return size;
+  DataType type = DataType::TyNone;
+  if (decl::match_type(type)) {
+    return static_cast<std::int16_t>(input::match_text("*") ? 2 : type_size(type));
   }
   char name[input::kNameBytes];
   SymbolRef s = symbols::kNoSymbol;

@@ -1,4 +1,6 @@
 // Copying an #asm ... #endasm block to the output unchanged.
+#include <cstring>
+
 #include "driver/driver.h"
 #include "input/input.h"
 #include "input/input_state.h"
@@ -21,8 +23,7 @@ void copy_asm_block() {
     if (match_text("#endasm")) break;
     if (end_of_input) break;
     platform::write_string(driver::output_file, line.current_line);
-    int length = 0;
-    while (line.current_line[length] != 0) ++length;
+    const auto length = static_cast<int>(std::strlen(line.current_line));
     if (length > 0 && length < kRawLineChars && line.current_line[length - 1] != '\n') {
       platform::write_char(driver::output_file, '\n');
     }

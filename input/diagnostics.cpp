@@ -21,6 +21,7 @@ void report_error(const char* message) {
   if (driver::listing_file > 0) print_marker(message, driver::listing_file);
 }
 
+// Writes the text and a newline to the stream.
 void show_line(const char* text, int stream) {
   platform::write_string(stream, text);
   platform::write_char(stream, '\n');
@@ -35,6 +36,7 @@ void print_marker(const char* message, int stream) {
   platform::write_char(stream, '\n');
 }
 
+// Steps over the literal, or reports it missing.
 void require_token(const char* literal) {
   if (!match_text(literal)) report_error("missing token");
 }
@@ -48,6 +50,8 @@ void require_semicolon() {
   }
 }
 
+// Reports the token at the cursor and drops it, so that parsing goes on
+// after it.
 void report_illegal_symbol() {
   report_error("illegal symbol");
   skip_junk();
@@ -61,11 +65,15 @@ void report_must_be_lvalue() {
   report_error("must be lvalue");
 }
 
+// A stray #else or #endif stands on a line of its own: it does not quiet
+// the diagnostics of the statement around it.
 void report_no_matching_if() {
   report_error("no matching #if...");
   error_shown = false;
 }
 
+// Shows the message (unless the statement already has one) and ends the
+// run with status 7.
 void report_fatal(const char* message) {
   report_error(message);
   platform::end_run(7);

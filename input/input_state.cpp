@@ -1,3 +1,4 @@
+// The state of the input subsystem, defined once, and its reset.
 #include "input/input_state.h"
 
 #include "input/input.h"

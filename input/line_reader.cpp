@@ -8,6 +8,7 @@
 
 namespace mivo::input {
 
+// cur_char and peek_char as signed source characters.
 void refresh_chars() {
   line.cur_char = static_cast<std::int8_t>(line.current_line[line.cursor]);
   line.peek_char =
@@ -50,10 +51,9 @@ void read_line() {
   }
   const int handle = include_file != platform::kNoHandle ? include_file : source_file;
   const int length = platform::read_text_line(handle, line.current_line, kRawLineChars);
-  line.current_line[length > 0 ? length : 0] = 0;
-  if (length <= 0) {
+  line.current_line[length] = 0;
+  if (length == 0) {
     end_current_file();
-    line.current_line[0] = 0;
   } else if (driver::listing_file != 0) {
     list_line(length);
   }
@@ -66,6 +66,7 @@ void advance(int n) {
   refresh_chars();
 }
 
+// Puts the cursor back at the start of the current line.
 void restart_line() {
   line.cursor = 0;
   refresh_chars();
@@ -84,10 +85,12 @@ void discard_line() {
   restart_line();
 }
 
+// The rest of the current line, from the cursor on.
 const char* text_at_cursor() {
   return line.current_line + line.cursor;
 }
 
+// Puts the cursor at the position, kept within the line buffer.
 void set_cursor(int position) {
   if (position < 0) position = 0;
   if (position > kLineBytes - 1) position = kLineBytes - 1;

@@ -32,6 +32,8 @@ void keep_char(char c) {
   }
 }
 
+// Appends a character to the macro texts; at the last byte the end stays
+// put, so that define_macro can tell that the queue is full.
 void append_macro_char(char c) {
   macro_texts[macro_text_end] = c;
   if (macro_text_end < kMacroTextStop) ++macro_text_end;

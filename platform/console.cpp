@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstring>
 
-#include "platform/interrupt.h"
 #include "platform/platform.h"
 
 namespace mivo::platform {
@@ -83,10 +82,6 @@ void set_console_source(const char* data, std::size_t size) {
   console_data = data;
   console_size = data == nullptr ? 0 : size;
   console_pos = 0;
-}
-
-void reset_interrupt_state() {
-  interrupt_flag = 0;
 }
 
 }  // namespace mivo::platform

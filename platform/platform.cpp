@@ -10,8 +10,6 @@
 #include <csignal>
 #include <cstring>
 
-#include "platform/interrupt.h"
-
 namespace mivo::platform {
 namespace {
 
@@ -129,6 +127,18 @@ void put_byte(int handle, Handle& h, char c) {
   h.out_buf[h.out_len++] = c;
 }
 
+// One character of text: a newline goes out as CR LF on a CR LF handle.
+void put_text_char(int handle, Handle& h, char c) {
+  if (c == '\n' && h.crlf) put_byte(handle, h, '\r');
+  put_byte(handle, h, c);
+}
+
+// Sends what a standard handle holds before its destination changes or a
+// wait begins; a failure is only recorded, never reported from here.
+void flush_if_writable(int handle) {
+  if (Handle* h = writable(handle)) flush_handle(handle, *h);
+}
+
 // A read that fails (a device error, not the end of the file) must not pass
 // for the end of the input: the program would be compiled cut short and the
 // run would end as a success.
@@ -154,7 +164,7 @@ void put_byte(int handle, Handle& h, char c) {
     return n > 0;
   }
   // Whatever was said on the console so far is shown before waiting.
-  if (Handle* err = writable(kStderr)) flush_handle(kStderr, *err);
+  flush_if_writable(kStderr);
   for (;;) {
     if (interrupt_pending()) end_run(2);
     ssize_t n = ::read(h.fd, h.in_buf.data(), kInBytes);
@@ -195,6 +205,11 @@ void put_byte(int handle, Handle& h, char c) {
     c = '\n';
   }
   return true;
+}
+
+// True when the two descriptions are of one file.
+[[nodiscard]] bool same_inode(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 void open_standard_handles() {
@@ -252,8 +267,7 @@ bool is_open(int handle) {
 bool same_file(const char* a, const char* b) {
   struct stat sa {};
   struct stat sb {};
-  if (::stat(a, &sa) != 0 || ::stat(b, &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return ::stat(a, &sa) == 0 && ::stat(b, &sb) == 0 && same_inode(sa, sb);
 }
 
 bool same_open_file(int a, int b) {
@@ -261,7 +275,7 @@ bool same_open_file(int a, int b) {
   struct stat sa {};
   struct stat sb {};
   if (::fstat(handles[a].fd, &sa) != 0 || ::fstat(handles[b].fd, &sb) != 0) return false;
-  return S_ISREG(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return S_ISREG(sa.st_mode) && same_inode(sa, sb);
 }
 
 int read_text_line(int handle, char* buffer, int max_chars) {
@@ -279,17 +293,13 @@ int read_text_line(int handle, char* buffer, int max_chars) {
 void write_char(int handle, char c) {
   Handle* h = writable(handle);
   if (h == nullptr) return;
-  if (c == '\n' && h->crlf) put_byte(handle, *h, '\r');
-  put_byte(handle, *h, c);
+  put_text_char(handle, *h, c);
 }
 
 void write_string(int handle, const char* text) {
   Handle* h = writable(handle);
   if (h == nullptr) return;
-  for (; *text != '\0'; ++text) {
-    if (*text == '\n' && h->crlf) put_byte(handle, *h, '\r');
-    put_byte(handle, *h, *text);
-  }
+  for (; *text != '\0'; ++text) put_text_char(handle, *h, *text);
 }
 
 void set_crlf(int handle, bool on) {
@@ -321,12 +331,12 @@ void end_run(int status) {
 }
 
 void set_stdout_sink(std::string* sink) {
-  if (Handle* h = writable(kStdout)) flush_handle(kStdout, *h);
+  flush_if_writable(kStdout);
   stdout_sink = sink;
 }
 
 void set_stderr_sink(std::string* sink) {
-  if (Handle* h = writable(kStderr)) flush_handle(kStderr, *h);
+  flush_if_writable(kStderr);
   stderr_sink = sink;
 }
 
@@ -342,18 +352,15 @@ void set_stdin_source(const char* data, std::size_t size) {
 }
 
 void set_quiet_stderr(bool quiet) {
-  if (Handle* h = writable(kStderr)) flush_handle(kStderr, *h);
+  flush_if_writable(kStderr);
   quiet_stderr = quiet;
 }
 
 void reset() {
   close_all();
-  for (Handle& h : handles) {
-    h.open = false;
-    h.failed = false;
-  }
+  for (Handle& h : handles) h.failed = false;
   open_standard_handles();
-  reset_interrupt_state();
+  clear_interrupt();
   write_error_handler = nullptr;
 }
 

@@ -8,7 +8,13 @@
 namespace mivo::stmt {
 
 using codegen::PCode;
+using symbols::DataType;
 using symbols::Identity;
+
+namespace {
+// A label entry's data type is its defined flag: TyNone until its "name:".
+constexpr DataType kLabelDefined = static_cast<DataType>(1);
+}  // namespace
 
 // goto name; -- no stack adjustment is written, so goto and locals of
 // nested blocks exclude each other.
@@ -38,14 +44,13 @@ bool compile_label() {
   return false;
 }
 
-// Labels have function scope; the entry's data type is the defined flag and
-// its offset the internal label number.
+// Labels have function scope; the entry's offset is the internal label
+// number.
 std::int16_t label_number(bool defining) {
   const symbols::SymbolRef entry = symbols::find_local(input::name_buffer);
   if (entry == symbols::kNoSymbol) {
     return symbols::offset(symbols::add_symbol(
-        input::name_buffer, Identity::IdLabel,
-        defining ? static_cast<symbols::DataType>(1) : symbols::DataType::TyNone, 0,
+        input::name_buffer, Identity::IdLabel, defining ? kLabelDefined : DataType::TyNone, 0,
         symbols::new_label(), symbols::Table::Local, symbols::Storage::StNone));
   }
   // A parameter whose declaration never came also has identity 0; only the
@@ -54,10 +59,10 @@ std::int16_t label_number(bool defining) {
       symbols::storage(entry) != symbols::Storage::StNone) {
     input::report_error("not a label");
   } else if (defining) {
-    if (static_cast<int>(symbols::data_type(entry)) != 0) {
+    if (symbols::data_type(entry) != DataType::TyNone) {
       input::report_error("duplicate label");
     } else {
-      symbols::set_data_type(entry, static_cast<symbols::DataType>(1));
+      symbols::set_data_type(entry, kLabelDefined);
     }
   }
   return symbols::offset(entry);

@@ -33,6 +33,13 @@ void compile_if() {
   codegen::emit(PCode::LABEL, end_label);
 }
 
+// The end every loop shares: the jump back to C and the exit label X.
+static void close_loop(const symbols::ControlFrame& frame) {
+  codegen::emit(PCode::JMP_L, frame.continue_label);
+  codegen::emit(PCode::LABEL, frame.exit_label);
+  symbols::pop_control();
+}
+
 // C:, cond->X, body, JMP C, X:
 void compile_while() {
   symbols::ControlFrame frame;
@@ -40,9 +47,7 @@ void compile_while() {
   codegen::emit(PCode::LABEL, frame.continue_label);
   expr::compile_condition(frame.exit_label, true);
   compile_statement();
-  codegen::emit(PCode::JMP_L, frame.continue_label);
-  codegen::emit(PCode::LABEL, frame.exit_label);
-  symbols::pop_control();
+  close_loop(frame);
 }
 
 // C:, body, cond->X, JMP C, X:; continue goes to the top of the body.
@@ -53,9 +58,7 @@ void compile_do() {
   compile_statement();
   input::require_token("while");
   expr::compile_condition(frame.exit_label, true);
-  codegen::emit(PCode::JMP_L, frame.continue_label);
-  codegen::emit(PCode::LABEL, frame.exit_label);
-  symbols::pop_control();
+  close_loop(frame);
   input::require_semicolon();
 }
 
@@ -85,9 +88,7 @@ void compile_for() {
   codegen::emit(PCode::JMP_L, test_label);
   codegen::emit(PCode::LABEL, body_label);
   compile_statement();
-  codegen::emit(PCode::JMP_L, frame.continue_label);
-  codegen::emit(PCode::LABEL, frame.exit_label);
-  symbols::pop_control();
+  close_loop(frame);
 }
 
 }  // namespace mivo::stmt

@@ -39,13 +39,6 @@ extern std::array<CaseEntry, kCaseEntries> case_table;
 extern int case_next;               // where the next case entry goes
 extern std::int16_t default_label;  // of the innermost switch, 0 for none
 
-// Whether the statement just compiled left the function (return or goto),
-// so that no code to leave a block, skip an else branch or end the function
-// is needed after it.
-[[nodiscard]] inline bool left_function() {
-  return last_statement == StatementKind::StmtReturn || last_statement == StatementKind::StmtGoto;
-}
-
 // Wrapping 16-bit addition on stack levels and byte counts.
 [[nodiscard]] constexpr std::int16_t add16(std::int16_t a, int b) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(a) + static_cast<std::uint16_t>(b));

@@ -26,6 +26,12 @@ enum class StatementKind : std::uint8_t {
 
 // Kind of the statement compiled last; only return and goto are consulted.
 extern StatementKind last_statement;
+// Whether the statement just compiled left the function (return or goto),
+// so that no code to leave a block, skip an else branch or end the function
+// is needed after it.
+[[nodiscard]] inline bool left_function() {
+  return last_statement == StatementKind::StmtReturn || last_statement == StatementKind::StmtGoto;
+}
 // Bytes of locals declared at the head of the current block; -1 once its
 // first statement has been reached.
 extern std::int16_t decl_bytes;

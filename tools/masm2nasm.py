@@ -51,6 +51,9 @@ SIZED_ALONE = set("""inc dec neg not mul imul div idiv push pop""".split())
 SIZED_WITH_IMM = set("""mov add adc sub sbb and or xor cmp test""".split())
 SHIFTS = set("""rcl rcr rol ror sal sar shl shr""".split())
 
+# A MASM name as this translator accepts it.
+NAME = r"[A-Za-z_@?][A-Za-z0-9_@?$]*"
+
 KNOWN_SEGMENTS = ("CODE", "DATA")
 SEGMENT_ALIGN = {"BYTE": 1, "WORD": 2, "PARA": 16}
 KIND_SIZE = {"BYTE": 1, "WORD": 2}
@@ -60,7 +63,6 @@ class TranslateError(Exception):
     pass
 
 
-# ---------------------------------------------------------------------------------------------
 # Lexical level
 
 TOKEN_RE = re.compile(
@@ -147,11 +149,22 @@ def split_commas(tokens):
     return parts
 
 
+def is_register(low):
+    """Whether a lower-case word names a general or segment register."""
+    return low in REG16 or low in REG8 or low in SEGREG
+
+
+def check_fits(value, size):
+    """A constant must fit the byte (size 1) or word it goes into, signed or unsigned."""
+    low, high = (-128, 255) if size == 1 else (-32768, 65535)
+    if not low <= value <= high:
+        raise TranslateError(f"value {value} does not fit in a {'byte' if size == 1 else 'word'}")
+
+
 def upper(tok):
     return tok[1].upper() if tok is not None and tok[0] == "id" else None
 
 
-# ---------------------------------------------------------------------------------------------
 # Expressions: a linear sum of registers, symbols and a constant
 
 
@@ -269,7 +282,7 @@ class ExprParser:
                 e.here = 1
             elif low in BASE_INDEX and in_bracket:
                 e.regs.append(low)
-            elif low in REG16 or low in REG8 or low in SEGREG:
+            elif is_register(low):
                 if in_bracket:
                     raise TranslateError(f"register {val} cannot address memory")
                 e.plain_reg = low
@@ -303,7 +316,6 @@ def add_expr(e, r, sign):
     e.here += sign * r.here
 
 
-# ---------------------------------------------------------------------------------------------
 # Symbols
 
 
@@ -322,14 +334,12 @@ def nasm_name(name):
 
 
 def check_name(name):
-    if not re.fullmatch(r"[A-Za-z_@?][A-Za-z0-9_@?$]*", name):
+    if not re.fullmatch(NAME, name):
         raise TranslateError(f"bad name '{name}'")
-    low = name.lower()
-    if low in REG16 or low in REG8 or low in SEGREG:
+    if is_register(name.lower()):
         raise TranslateError(f"'{name}' is a register")
 
 
-# ---------------------------------------------------------------------------------------------
 # Translation of one module
 
 
@@ -346,7 +356,7 @@ class Translator:
         self.collect_segment = None  # the segment open at the line pass 1 is reading
         self.uses_dseg = False
 
-    # --- pass 1: collect what every name is -------------------------------------------------
+    # Pass 1: collect what every name is.
 
     def define(self, name, kind, value=0):
         check_name(name)
@@ -379,13 +389,20 @@ class Translator:
         sym.segment = self.collect_segment
         self.symbols[name] = sym
 
-    def collect(self):
+    def each_line(self, handle):
+        """Runs handle(number, line) on the lines up to the first for which it returns True
+        (the END line); an error is given the file name and line number. True when a line
+        ended the run."""
         for number, line in enumerate(self.lines, 1):
             try:
-                if self.collect_line(line):
-                    return
+                if handle(number, line):
+                    return True
             except TranslateError as err:
                 raise TranslateError(f"{self.filename}:{number}: error: {err}")
+        return False
+
+    def collect(self):
+        self.each_line(lambda number, line: self.collect_line(line))
 
     def collect_line(self, line):
         """Record what a line defines or declares; True at END."""
@@ -428,7 +445,7 @@ class Translator:
                 self.declare_extern(part[0][1], kind)
         return False
 
-    # --- pass 2: write NASM -----------------------------------------------------------------
+    # Pass 2: write NASM.
 
     def emit(self, text):
         self.out.append(text)
@@ -437,16 +454,12 @@ class Translator:
         self.collect()
         self.emit("bits 16")
         self.emit("cpu 8086")
-        ended = False
-        for number, line in enumerate(self.lines, 1):
-            try:
-                self.emit(f"%line {number}+0 {self.filename}")
-                if self.translate_line(line):
-                    ended = True
-                    break
-            except TranslateError as err:
-                raise TranslateError(f"{self.filename}:{number}: error: {err}")
-        if not ended:
+
+        def translate_numbered(number, line):
+            self.emit(f"%line {number}+0 {self.filename}")
+            return self.translate_line(line)
+
+        if not self.each_line(translate_numbered):
             raise TranslateError(f"{self.filename}: error: no END line")
         if self.segment is not None:
             raise TranslateError(f"{self.filename}: error: segment {self.segment} is not closed")
@@ -569,7 +582,7 @@ class Translator:
             raise TranslateError(f"END inside segment {self.segment}")
         return True
 
-    # --- data -----------------------------------------------------------------------------
+    # Data lines.
 
     def data(self, directive, rest):
         size = DATA_DIRECTIVES[directive]
@@ -622,9 +635,7 @@ class Translator:
             raise TranslateError("a register in a data value")
         text = self.value_text(e, allow_labels=True)
         if e.is_number():
-            low, high = (-128, 255) if size == 1 else (-32768, 65535)
-            if not low <= e.const <= high:
-                raise TranslateError(f"value {e.const} does not fit in a {'byte' if size == 1 else 'word'}")
+            check_fits(e.const, size)
         elif size == 1:
             raise TranslateError("an address does not fit in a byte")
         return [text]
@@ -650,7 +661,7 @@ class Translator:
         text = "".join(parts)
         return text[1:] if text.startswith("+") else text
 
-    # --- instructions -----------------------------------------------------------------------
+    # Instructions.
 
     def operand(self, tokens):
         """Classify one operand as a register, segment register, immediate, memory operand or
@@ -775,10 +786,7 @@ class Translator:
             # MASM (nasm would only warn and cut it).
             elif e.is_number() and mnem not in SHIFTS:
                 sizes = {o.size for o in others if o.kind in ("reg", "mem")}
-                low, high = (-128, 255) if 1 in sizes else (-32768, 65535)
-                if not low <= e.const <= high:
-                    raise TranslateError(f"value {e.const} does not fit in a "
-                                         f"{'byte' if 1 in sizes else 'word'}")
+                check_fits(e.const, 1 if 1 in sizes else 2)
             return text
         if mnem == "lea":
             return op.address
@@ -859,10 +867,9 @@ STRING_OPS = ("movsb", "movsw", "cmpsb", "cmpsw", "scasb", "scasw", "lodsb", "lo
 def parse_named(line):
     """'name DIRECTIVE rest' for the directives that take a name before them."""
     code, _ = split_comment(line)
-    m = re.match(r"\s*([A-Za-z_@?][A-Za-z0-9_@?$]*)\s+(DB|DW|EQU|SEGMENT|ENDS|PROC|ENDP|=)(?:\s+|$)(.*)",
-                 code, re.I)
+    m = re.match(rf"\s*({NAME})\s+(DB|DW|EQU|SEGMENT|ENDS|PROC|ENDP|=)(?:\s+|$)(.*)", code, re.I)
     if m is None:
-        m2 = re.match(r"\s*([A-Za-z_@?][A-Za-z0-9_@?$]*)\s*(=)\s*(.*)", code)
+        m2 = re.match(rf"\s*({NAME})\s*(=)\s*(.*)", code)
         if m2 is None:
             return None
         m = m2
@@ -878,7 +885,7 @@ def parse_statement(line):
     code, _ = split_comment(line)
     if not code.strip():
         return None
-    m = re.match(r"\s*([A-Za-z_@?][A-Za-z0-9_@?$]*)\s*:(.*)", code)
+    m = re.match(rf"\s*({NAME})\s*:(.*)", code)
     label = None
     if m and m.group(1).lower() not in SEGREG:
         label, code = m.group(1), m.group(2)
@@ -886,7 +893,7 @@ def parse_statement(line):
     if m is None:
         return label, None, ""
     word, rest = m.group(1), m.group(2)
-    if not re.fullmatch(r"\.?[A-Za-z_@?][A-Za-z0-9_@?$]*", word):
+    if not re.fullmatch(rf"\.?{NAME}", word):
         raise TranslateError(f"cannot read '{code.strip()}'")
     return label, word, rest
 

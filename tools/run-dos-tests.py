@@ -98,6 +98,7 @@ class Test:
 
 
 def build(test, option, com_path, mivo):
+    """Runs mivo-dos for one test and mode; (True, output) when the program was written."""
     cmd = [sys.executable, MIVO_DOS, "--mivo", mivo, "-o", com_path]
     if option:
         cmd.append(option)
@@ -111,6 +112,7 @@ def build(test, option, com_path, mivo):
 
 
 def run_dosbox(stage, timeout):
+    """Runs RUN.BAT in one headless DOSBox start; False when it had to be killed."""
     conf = os.path.join(stage, "dosbox.conf")
     with open(conf, "w") as f:
         f.write(DOSBOX_CONF.format(stage=stage))
@@ -171,29 +173,8 @@ def main():
             pass
         with open(os.path.join(stage, "RC.BAT"), "w", newline="") as f:
             f.write(rc_batch())
-        with concurrent.futures.ThreadPoolExecutor(opts.jobs) as pool:
-            futures = {pool.submit(build, t, o, os.path.join(stage, d + ".COM"), mivo): (t, o, d)
-                       for t, o, d in jobs}
-            built = {}
-            for fut, (t, o, d) in futures.items():
-                ok, text = fut.result()
-                built[d] = ok
-                if not ok:
-                    results[(t.name, o)] = "build failed:\n" + text
-        batch = ["@ECHO OFF"]
-        for t, o, d in jobs:
-            if not built[d]:
-                continue
-            stdin = "EMPTY.IN"
-            if t.stdin is not None:
-                stdin = d + ".IN"
-                with open(os.path.join(stage, stdin), "wb") as f:
-                    f.write(t.stdin)
-            tail = (" " + t.args) if t.args else ""
-            batch.append(f"{d}{tail} <{stdin} >{d}.OUT")
-            batch.append(f"CALL RC.BAT {d}.RC")
-        with open(os.path.join(stage, "RUN.BAT"), "w", newline="") as f:
-            f.write("\r\n".join(batch) + "\r\n")
+        built = build_all(jobs, stage, mivo, opts.jobs, results)
+        write_run_batch(stage, jobs, built)
         finished = run_dosbox(stage, opts.timeout)
 
         for t, o, d in jobs:
@@ -204,6 +185,45 @@ def main():
         if opts.keep is None:
             shutil.rmtree(stage, ignore_errors=True)
 
+    return report(jobs, results)
+
+
+def build_all(jobs, stage, mivo, workers, results):
+    """Builds every (test, option, DOS name) job into stage/NAME.COM in parallel; returns
+    DOS name -> built, and records each failed build in results."""
+    with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+        futures = {pool.submit(build, t, o, os.path.join(stage, d + ".COM"), mivo): (t, o, d)
+                   for t, o, d in jobs}
+        built = {}
+        for fut, (t, o, d) in futures.items():
+            ok, text = fut.result()
+            built[d] = ok
+            if not ok:
+                results[(t.name, o)] = "build failed:\n" + text
+    return built
+
+
+def write_run_batch(stage, jobs, built):
+    """RUN.BAT runs each built program with its input and output redirected and records
+    its exit status; a test's standard input is written next to it as NAME.IN."""
+    batch = ["@ECHO OFF"]
+    for t, o, d in jobs:
+        if not built[d]:
+            continue
+        stdin = "EMPTY.IN"
+        if t.stdin is not None:
+            stdin = d + ".IN"
+            with open(os.path.join(stage, stdin), "wb") as f:
+                f.write(t.stdin)
+        tail = (" " + t.args) if t.args else ""
+        batch.append(f"{d}{tail} <{stdin} >{d}.OUT")
+        batch.append(f"CALL RC.BAT {d}.RC")
+    with open(os.path.join(stage, "RUN.BAT"), "w", newline="") as f:
+        f.write("\r\n".join(batch) + "\r\n")
+
+
+def report(jobs, results):
+    """Prints PASS/FAIL per test and mode and the summary; the exit status of the run."""
     passed = failed = 0
     for t, o, d in jobs:
         label = f"{t.name}{' ' + o if o else ''}"
@@ -229,6 +249,7 @@ def read_stage(stage, name):
 
 
 def check(test, stage, dos_name, finished):
+    """What is wrong with one program's run, or None when output and status are expected."""
     problems = []
     if test.expected_out is None:
         problems.append(f"no expectation {test.name}.out")

@@ -64,6 +64,12 @@ struct CodeCase {
   Ops ops;
 };
 
+struct ConstantCase {
+  const char* text;
+  T type;
+  std::int16_t value;
+};
+
 class ExprTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -197,6 +203,22 @@ class ExprTest : public ::testing::Test {
     }
   }
 
+  // Each text compiles to a constant of the type and value; with
+  // single_load its code is just the load of that value.
+  template <std::size_t N>
+  void expect_constants(const ConstantCase (&cases)[N], bool single_load) {
+    for (const ConstantCase& c : cases) {
+      T type = T::TyNone;
+      std::int16_t value = 0;
+      const Ops ops = compile(c.text, &type, &value);
+      EXPECT_EQ(type, c.type) << c.text;
+      EXPECT_EQ(value, c.value) << c.text;
+      if (single_load) {
+        EXPECT_EQ(ops, (Ops{"LDW_A_I " + std::to_string(c.value)})) << c.text;
+      }
+    }
+  }
+
   std::string diagnostics() {
     platform::flush(platform::kStderr);
     return errors_;
@@ -205,12 +227,6 @@ class ExprTest : public ::testing::Test {
   std::string source_;
   std::string output_;
   std::string errors_;
-};
-
-struct ConstantCase {
-  const char* text;
-  T type;
-  std::int16_t value;
 };
 
 TEST_F(ExprTest, NumbersHaveTheirValueAndType) {
@@ -225,14 +241,7 @@ TEST_F(ExprTest, NumbersHaveTheirValueAndType) {
       {"+ - -5;", T::TyInt, 5},      {"+ - - -5;", T::TyInt, -5},   {"+-32768;", T::TyInt, -32768},
       {"+ +7;", T::TyInt, 7},
   };
-  for (const ConstantCase& c : cases) {
-    T type = T::TyNone;
-    std::int16_t value = 0;
-    const Ops ops = compile(c.text, &type, &value);
-    EXPECT_EQ(type, c.type) << c.text;
-    EXPECT_EQ(value, c.value) << c.text;
-    EXPECT_EQ(ops, (Ops{"LDW_A_I " + std::to_string(c.value)})) << c.text;
-  }
+  expect_constants(cases, true);
 }
 
 TEST_F(ExprTest, OctalNumberStopsBeforeEightOrNine) {
@@ -267,13 +276,7 @@ TEST_F(ExprTest, CharacterConstantsKeepTheLastTwoCharacters) {
       {"'\\377\\377';", T::TyInt, -1},
       {"'';", T::TyInt, 0},
   };
-  for (const ConstantCase& c : cases) {
-    T type = T::TyNone;
-    std::int16_t value = 0;
-    (void)compile(c.text, &type, &value);
-    EXPECT_EQ(type, c.type) << c.text;
-    EXPECT_EQ(value, c.value) << c.text;
-  }
+  expect_constants(cases, false);
 }
 
 TEST_F(ExprTest, StringsGoIntoThePoolWithTheirZeroByte) {
@@ -364,14 +367,7 @@ TEST_F(ExprTest, ConstantsFoldLikeTheProcessor) {
       {"-(3 - 10);", T::TyInt, 7},
       {"2 * 3 + 1;", T::TyInt, 7},
   };
-  for (const ConstantCase& c : cases) {
-    T type = T::TyNone;
-    std::int16_t value = 0;
-    const Ops ops = compile(c.text, &type, &value);
-    EXPECT_EQ(type, c.type) << c.text;
-    EXPECT_EQ(value, c.value) << c.text;
-    EXPECT_EQ(ops, (Ops{"LDW_A_I " + std::to_string(c.value)})) << c.text;
-  }
+  expect_constants(cases, true);
 }
 
 TEST_F(ExprTest, FoldConstantGivesProcessorResults) {
@@ -411,11 +407,7 @@ TEST_F(ExprTest, TrappingDivisionsAreNotFolded) {
 }
 
 TEST_F(ExprTest, TrappingDivisionsAreLeftToRunTime) {
-  struct Case {
-    const char* text;
-    Ops ops;
-  };
-  const Case cases[] = {
+  const CodeCase cases[] = {
       {"1 / 0;", {"LDW_B_I 1", "LDW_A_I 0", "SWAP_AB 0", "DIV_AB 0"}},
       {"1 % 0;", {"LDW_B_I 1", "LDW_A_I 0", "SWAP_AB 0", "MOD_AB 0"}},
       {"40000 / 0;", {"LDW_B_I -25536", "LDW_A_I 0", "SWAP_AB 0", "UDIV_AB 0"}},
@@ -424,14 +416,14 @@ TEST_F(ExprTest, TrappingDivisionsAreLeftToRunTime) {
       {"2 + 6 / (3 - 3);",
        {"LDW_B_I 6", "LDW_A_I 0", "SWAP_AB 0", "DIV_AB 0", "LDW_B_I 2", "ADD_AB 0"}},
   };
-  for (const Case& c : cases) {
+  for (const CodeCase& c : cases) {
     T type = T::TyInt;
     EXPECT_EQ(compile(c.text, &type), c.ops) << c.text;
     EXPECT_EQ(type, T::TyNone) << c.text;
   }
 }
 
-TEST_F(ExprTest, NonConstantArraySizeIsReported) {
+TEST_F(ExprTest, DivisionLeftToRunTimeIsNotAConstantExpression) {
   load("1 / 0;");
   std::int16_t value = 0;
   EXPECT_EQ(constant_expression(value), T::TyNone);
@@ -560,13 +552,7 @@ TEST_F(ExprTest, SizeofTakesATypeOrAName) {
       {"sizeof(big) / 2;", T::TyInt, 20000},
       {"-sizeof(int);", T::TyInt, -2},
   };
-  for (const ConstantCase& c : cases) {
-    T type = T::TyNone;
-    std::int16_t value = 0;
-    (void)compile(c.text, &type, &value);
-    EXPECT_EQ(type, c.type) << c.text;
-    EXPECT_EQ(value, c.value) << c.text;
-  }
+  expect_constants(cases, false);
   EXPECT_FALSE(input::error_shown);
 }
 
@@ -723,14 +709,9 @@ TEST_F(ExprTest, ParenthesisedListKeepsTheEffectsOfItsElements) {
   EXPECT_EQ(type, T::TyInt);
 }
 
-struct ConditionCase {
-  const char* text;
-  Ops ops;
-};
-
 TEST_F(ExprTest, ConditionsTestAgainstZeroWithOneJump) {
   declare_program();
-  const ConditionCase cases[] = {
+  const CodeCase cases[] = {
       {"(x < 0);", {"LDW_A_M x", "JMP_IF_GE0 99"}},
       {"(x == 0);", {"LDW_A_M x", "JMP_IF_NZ 99"}},
       {"(0 == x);", {"LDW_A_M x", "JMP_IF_NZ 99"}},
@@ -757,10 +738,10 @@ TEST_F(ExprTest, ConditionsTestAgainstZeroWithOneJump) {
       {"(2 - 2);", {"JMP_L 99"}},
       {"(b = f(), b);",
        {"SET_ARGC 0", "CALL_M f", "ADJ_SP 0", "STW_M_A b", "LDW_A_M b", "JMP_IF_Z 99"}},
-      {"(y = x == 0);",
-       {"LDW_A_M x", "MOV_B_A 0", "LDW_A_I 0", "CMP_EQ 0", "STW_M_A y", "JMP_IF_Z 99"}},
       // The store of the assignment stays, although the value stored came
       // from a comparison and the right side is a zero.
+      {"(y = x == 0);",
+       {"LDW_A_M x", "MOV_B_A 0", "LDW_A_I 0", "CMP_EQ 0", "STW_M_A y", "JMP_IF_Z 99"}},
       // The call through the comparison's value stays and its result is tested.
       {"((x == 0)());",
        {"LDW_A_M x", "MOV_B_A 0", "LDW_A_I 0", "CMP_EQ 0", "SET_ARGC 0", "CALL_A 0", "ADJ_SP 0",
@@ -769,7 +750,7 @@ TEST_F(ExprTest, ConditionsTestAgainstZeroWithOneJump) {
        {"LDW_A_M b", "PUSH_A 0", "LDW_A_M c", "POP_B 0", "CMP_EQ 0", "MOV_B_A 0", "LDW_A_I 0",
         "STW_X_A 0", "JMP_IF_Z 99"}},
   };
-  for (const ConditionCase& c : cases) {
+  for (const CodeCase& c : cases) {
     symbols::label_counter = 0;
     const std::string text = condition(c.text);
     EXPECT_EQ(text, render(c.ops)) << c.text;

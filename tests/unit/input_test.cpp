@@ -18,6 +18,7 @@
 #include "driver/driver.h"
 #include "platform/platform.h"
 #include "symbols/symbols.h"
+#include "tests/unit/test_support.h"
 
 namespace mivo::input {
 namespace {
@@ -311,10 +312,9 @@ TEST_F(InputTest, MacroTextsFillTheQueueTo2098Bytes) {
   text += "#define U " + std::string(102, 'b') + "\nfits\n#define Z\nnever\n";
   StderrCapture err;
   std::vector<std::string> lines;
-  int status = 0;
   feed(text);
-  preprocess_line();
-  try {
+  const int status = test::run_end_status([&] {
+    preprocess_line();
     while (!end_of_input) {
       if (match_text("#define")) {
         define_macro();
@@ -324,9 +324,7 @@ TEST_F(InputTest, MacroTextsFillTheQueueTo2098Bytes) {
       }
       skip_blanks();
     }
-  } catch (const platform::RunEnd& end) {
-    status = end.status;
-  }
+  });
   EXPECT_EQ(status, 7);
   EXPECT_EQ(lines, (Lines{"fits"}));
   EXPECT_NE(err.finish().find("**** macro string queue full\n"), std::string::npos);
@@ -756,14 +754,8 @@ int descend(int depth) {
 TEST_F(InputTest, DeepRecursionEndsTheRunWithStatus1) {
   mark_stack_base();
   check_free_memory();  // shallow: nothing happens
-  int status = 0;
   StderrCapture err;
-  try {
-    (void)descend(0);
-  } catch (const platform::RunEnd& end) {
-    status = end.status;
-  }
-  EXPECT_EQ(status, 1);
+  EXPECT_EQ(test::run_end_status([] { (void)descend(0); }), 1);
   EXPECT_EQ(err.finish(), "");
   // Stopped by the budget of 1 MiB: each level takes more than 1 KiB.
   EXPECT_GT(depth_reached, 100);
@@ -856,12 +848,7 @@ TEST_F(InputTest, PauseFollowsEachShownDiagnostic) {
   std::raise(SIGINT);
   report_error("hidden");  // not shown, so no pause
   error_shown = false;
-  int status = 0;
-  try {
-    report_error("two");
-  } catch (const platform::RunEnd& end) {
-    status = end.status;
-  }
+  const int status = test::run_end_status([] { report_error("two"); });
   platform::clear_interrupt();
   platform::set_console_source(nullptr, 0);
   EXPECT_EQ(status, 2);
@@ -884,24 +871,13 @@ TEST_F(InputTest, ListingOnTheOutputGetsMarkerWithoutSemicolon) {
 
 TEST_F(InputTest, FatalReportEndsTheRunWith7) {
   set_line("x");
+  const auto fatal = [] { report_fatal("literal queue overflow"); };
   StderrCapture err;
-  int status = 0;
-  try {
-    report_fatal("literal queue overflow");
-  } catch (const platform::RunEnd& end) {
-    status = end.status;
-  }
-  EXPECT_EQ(status, 7);
+  EXPECT_EQ(test::run_end_status(fatal), 7);
   EXPECT_EQ(err.finish(), "x\n/\\\n**** literal queue overflow\n");
   // Already in an error: nothing shown, the run still ends.
   StderrCapture quiet;
-  status = 0;
-  try {
-    report_fatal("literal queue overflow");
-  } catch (const platform::RunEnd& end) {
-    status = end.status;
-  }
-  EXPECT_EQ(status, 7);
+  EXPECT_EQ(test::run_end_status(fatal), 7);
   EXPECT_EQ(quiet.finish(), "");
 }
 

@@ -18,20 +18,14 @@
 
 #include "driver/driver.h"
 #include "platform/platform.h"
+#include "tests/unit/pipe_support.h"
+#include "tests/unit/test_support.h"
 
 namespace mivo::driver {
 namespace {
 
-const std::string kBanner =
-    "Tervic, Version 2.2, Revision Level 117\n"
-    "Copyright (c) 2026 The mivo authors\n"
-    "\n";
-
-struct Outcome {
-  int status;
-  std::string err;
-  std::string out;  // only when standard output goes to the sink
-};
+using test::kBanner;
+using test::Outcome;  // out is filled only when standard output goes to the sink
 
 // A small program whose output fits in one buffer, and a long one whose
 // output fills many; the long one ends in an error that is shown only when
@@ -132,13 +126,7 @@ TEST_F(IoFaultTest, CtrlCWhileTheOutputPipeIsFullStops) {
   // The pipe is full before the run starts, so the first flush waits for a
   // reader; Ctrl-C comes while it waits. The reader catches up a second
   // later, so that a run that only waits would still end.
-  const int flags = ::fcntl(ends[1], F_GETFL);
-  ::fcntl(ends[1], F_SETFL, flags | O_NONBLOCK);
-  std::size_t held = 0;
-  const std::string chunk(4096, 'f');
-  for (ssize_t n; (n = ::write(ends[1], chunk.data(), chunk.size())) > 0;) {
-    held += static_cast<std::size_t>(n);
-  }
+  const std::size_t held = test::fill_pipe(ends[1]);
   const std::string name = "/dev/fd/" + std::to_string(ends[1]);
   const int blocking = ::open(name.c_str(), O_WRONLY);
   ASSERT_GE(blocking, 0);
@@ -147,12 +135,7 @@ TEST_F(IoFaultTest, CtrlCWhileTheOutputPipeIsFullStops) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     pthread_kill(compiler, SIGINT);
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    std::string drained(held, '\0');
-    for (std::size_t got = 0; got < held;) {
-      const ssize_t n = ::read(ends[0], drained.data() + got, held - got);
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
+    test::drain_pipe(ends[0], held);
   });
   const Outcome r = run_mivo({"long.c"}, blocking);
   user.join();

@@ -7,35 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
-#include "platform/platform.h"
+#include "tests/unit/test_support.h"
 
 namespace mivo::driver {
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
+using test::count_of;
+using test::Outcome;
 
+// The source compiled from standard input with no option words.
 Outcome compile(const std::string& source) {
-  static const char* const argv[] = {"mivo"};
-  Outcome r{};
-  platform::set_stdout_sink(&r.out);
-  platform::set_stderr_sink(&r.err);
-  platform::set_stdin_source(source.data(), source.size());
-  r.status = run(1, argv);
-  platform::set_stdout_sink(nullptr);
-  platform::set_stderr_sink(nullptr);
-  platform::set_stdin_source(nullptr, 0);
-  return r;
-}
-
-int count_of(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
+  return test::run_mivo({}, source);
 }
 
 std::string repeat(const std::string& piece, int times) {

@@ -62,6 +62,14 @@ StagedOp op(PCode p, int operand = 0) {
   return StagedOp{p, static_cast<std::int16_t>(operand)};
 }
 
+// One flushed sequence and what it must print.
+struct Row {
+  const char* what;
+  std::vector<StagedOp> ops;
+  bool used;  // value_used
+  std::string printed;
+};
+
 class PeepholeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -86,9 +94,8 @@ class PeepholeTest : public ::testing::Test {
   // Holds the StagedOps as one staging region and flushes it; returns what
   // was printed.
   std::string flush(const std::vector<StagedOp>& ops, bool used) {
-    for (std::size_t i = 0; i < ops.size(); ++i) staging_buffer[i] = ops[i];
-    stage_position = static_cast<StagePos>(ops.size());
-    value_used = used;
+    hold(ops, used);
+    stage_position = stage_end_mark;  // the write position, which stage_flush flushes up to
     stage_flush();
     stage_position = kNoPos;
     platform::flush(platform::kStdout);
@@ -106,22 +113,17 @@ class PeepholeTest : public ::testing::Test {
     value_used = used;
   }
 
+  // Flushes each row's StagedOps and compares what was printed.
+  void check_rows(const std::vector<Row>& rows) {
+    for (const Row& r : rows) {
+      SCOPED_TRACE(r.what);
+      EXPECT_EQ(flush(r.ops, r.used), r.printed);
+    }
+  }
+
   Syms s_;
   std::string out_;
 };
-
-struct Row {
-  const char* what;
-  std::vector<StagedOp> ops;
-  bool used;  // value_used
-  std::string printed;
-};
-
-#define CHECK_ROWS(rows)                        \
-  for (const Row& r : rows) {                   \
-    SCOPED_TRACE(r.what);                       \
-    EXPECT_EQ(flush(r.ops, r.used), r.printed); \
-  }
 
 TEST_F(PeepholeTest, ConstantStoreDependsOnValueUsed) {
   const Syms& s = s_;
@@ -139,7 +141,7 @@ TEST_F(PeepholeTest, ConstantStoreDependsOnValueUsed) {
        true,
        "MOV _x,5\nMOV AX,6\nMOV _y,AX\n"},
   };
-  CHECK_ROWS(rows);
+  check_rows(rows);
 }
 
 TEST_F(PeepholeTest, ByteStoreOfConstantKeepsTheLowByte) {
@@ -155,7 +157,7 @@ TEST_F(PeepholeTest, ByteStoreOfConstantKeepsTheLowByte) {
       {"c = 65", {op(LDW_A_I, 65), op(STB_M_A, s.c)}, false, "MOV _c,65\n"},
       {"x = 300 is a word store", {op(LDW_A_I, 300), op(STW_M_A, s.x)}, false, "MOV _x,300\n"},
   };
-  CHECK_ROWS(rows);
+  check_rows(rows);
 }
 
 TEST_F(PeepholeTest, SmallAddsAndSubtractsBecomeIncAndDec) {
@@ -179,7 +181,7 @@ TEST_F(PeepholeTest, SmallAddsAndSubtractsBecomeIncAndDec) {
       {"MOV BX,1 / ADD AX,BX", {op(LDW_B_I, 1), op(ADD_AB)}, true, "INC AX\n"},
       {"MOV BX,5 / ADD AX,BX", {op(LDW_B_I, 5), op(ADD_AB)}, true, "ADD AX,5\n"},
   };
-  CHECK_ROWS(rows);
+  check_rows(rows);
 }
 
 TEST_F(PeepholeTest, IncrementsAndDecrementsInMemory) {
@@ -239,7 +241,7 @@ TEST_F(PeepholeTest, IncrementsAndDecrementsInMemory) {
        false,
        "INC AX\nMOV [BX],AX\n"},
   };
-  CHECK_ROWS(rows);
+  check_rows(rows);
 }
 
 // Indexing through a global pointer by a constant folds the index into the
@@ -277,7 +279,7 @@ TEST_F(PeepholeTest, ConstantIndexThroughPointer) {
        true,
        "MOV AX,_ip\nADD AX,4\nMOV BX,AX\n"},
   };
-  CHECK_ROWS(rows);
+  check_rows(rows);
 }
 
 TEST_F(PeepholeTest, GlobalLoadsAndOperands) {
@@ -309,7 +311,7 @@ TEST_F(PeepholeTest, GlobalLoadsAndOperands) {
        true,
        "MOV AX,_x\nMOV BX,AX\nADD AX,3\nADD AX,BX\n"},
   };
-  CHECK_ROWS(rows);
+  check_rows(rows);
 }
 
 TEST_F(PeepholeTest, StackSlotsAndIndirectLoads) {
@@ -395,7 +397,7 @@ TEST_F(PeepholeTest, StackSlotsAndIndirectLoads) {
        true,
        "MOV AX,3\nMOV BX,4[BP]\nADD AX,BX\n"},
   };
-  CHECK_ROWS(rows);
+  check_rows(rows);
 }
 
 TEST_F(PeepholeTest, GlobalAddresses) {
@@ -444,7 +446,7 @@ TEST_F(PeepholeTest, GlobalAddresses) {
        true,
        "MOV AX,OFFSET _a\nMOV BX,AX\nADD AX,BX\n"},
   };
-  CHECK_ROWS(rows);
+  check_rows(rows);
 }
 
 // A byte or word load from a symbol's address is not turned into a direct
@@ -474,7 +476,7 @@ TEST_F(PeepholeTest, SymbolGuardsOnDirectLoads) {
        false,
        "MOV AL,_f\nCBW\nMOV _c,AL\n"},
   };
-  CHECK_ROWS(rows);
+  check_rows(rows);
 }
 
 TEST_F(PeepholeTest, PushesMatchedWithTheirPops) {
@@ -516,7 +518,7 @@ TEST_F(PeepholeTest, PushesMatchedWithTheirPops) {
        "MOV AX,OFFSET _a\nMOV BX,AX\nADD AX,5\nADD AX,BX\n"},
       {"push with nothing after it", {op(PUSH_A), op(LDW_A_M, s.x)}, true, "PUSH AX\nMOV AX,_x\n"},
   };
-  CHECK_ROWS(rows);
+  check_rows(rows);
 }
 
 // An unconditional jump ends the liveness test with the register live;
@@ -554,7 +556,7 @@ TEST_F(PeepholeTest, LivenessAcrossJumpsAndLabels) {
        false,
        std::string("MOV AX,5\nMOV _x,AX\n") + jz1 + "XOR AX,AX\n"},
   };
-  CHECK_ROWS(rows);
+  check_rows(rows);
 }
 
 TEST_F(PeepholeTest, NothingChangesWithOptimizationOff) {

@@ -1,10 +1,8 @@
 // The OS layer: handles, DOS text reading, CR LF output and the test hooks.
 #include "platform/platform.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +12,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/unit/pipe_support.h"
+#include "tests/unit/test_support.h"
 
 namespace mivo::platform {
 namespace {
@@ -268,12 +269,7 @@ TEST_F(PlatformTest, StdinSourceReadsAsText) {
 }
 
 TEST_F(PlatformTest, EndRunThrowsStatus) {
-  try {
-    end_run(7);
-    FAIL() << "end_run returned";
-  } catch (const RunEnd& end) {
-    EXPECT_EQ(end.status, 7);
-  }
+  EXPECT_EQ(test::run_end_status([] { end_run(7); }), 7);
 }
 
 TEST_F(PlatformTest, InterruptDuringPauseEndsRun) {
@@ -282,12 +278,7 @@ TEST_F(PlatformTest, InterruptDuringPauseEndsRun) {
   install_interrupt_handler();
   ASSERT_EQ(raise(SIGINT), 0);
   EXPECT_TRUE(interrupt_pending());
-  try {
-    pause_for_enter();
-    FAIL() << "pause returned with Ctrl-C pending";
-  } catch (const RunEnd& end) {
-    EXPECT_EQ(end.status, 2);
-  }
+  EXPECT_EQ(test::run_end_status(pause_for_enter), 2) << "pause returned with Ctrl-C pending";
   reset();
   EXPECT_FALSE(interrupt_pending());
 }
@@ -302,35 +293,18 @@ TEST_F(PlatformTest, InterruptPendingEndsBlockingRead) {
   install_interrupt_handler();
   ASSERT_EQ(raise(SIGINT), 0);
   char buf[8];
-  try {
-    (void)read_text_line(h, buf, 8);
-    FAIL() << "read returned with Ctrl-C pending";
-  } catch (const RunEnd& end) {
-    EXPECT_EQ(end.status, 2);
-  }
+  EXPECT_EQ(test::run_end_status([&] { (void)read_text_line(h, buf, 8); }), 2)
+      << "read returned with Ctrl-C pending";
   close(fds[0]);
   close(fds[1]);
   clear_interrupt();
   EXPECT_FALSE(interrupt_pending());
 }
 
-// Fills the pipe through its non-blocking write end until it takes no more;
-// returns how many bytes it holds.
-std::size_t fill_pipe(int write_end) {
-  const int flags = ::fcntl(write_end, F_GETFL);
-  ::fcntl(write_end, F_SETFL, flags | O_NONBLOCK);
-  const std::string chunk(4096, 'f');
-  std::size_t held = 0;
-  for (ssize_t n; (n = ::write(write_end, chunk.data(), chunk.size())) > 0;) {
-    held += static_cast<std::size_t>(n);
-  }
-  return held;
-}
-
 TEST_F(PlatformTest, InterruptEndsWriteBlockedOnAFullPipe) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  const std::size_t held = fill_pipe(fds[1]);
+  const std::size_t held = test::fill_pipe(fds[1]);
   // Opened again by name, the write end blocks like a redirected output.
   const std::string name = "/dev/fd/" + std::to_string(fds[1]);
   const int h = open_file(name.c_str(), OpenMode::Write);
@@ -343,12 +317,7 @@ TEST_F(PlatformTest, InterruptEndsWriteBlockedOnAFullPipe) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     pthread_kill(writer, SIGINT);
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    std::string drained(held, '\0');
-    for (std::size_t got = 0; got < held;) {
-      const ssize_t n = ::read(fds[0], drained.data() + got, held - got);
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
+    test::drain_pipe(fds[0], held);
   });
   write_string(h, std::string(9000, 'x').c_str());  // more than one buffer
   EXPECT_TRUE(write_failed(h)) << "the interrupted write is given up";

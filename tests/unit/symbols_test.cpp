@@ -73,12 +73,10 @@ TEST_F(SymbolsTest, GlobalsStartAtTheirHashSlot) {
 TEST_F(SymbolsTest, GlobalEntryBytes) {
   const SymbolRef s =
       add_symbol("count", I::IdArray, T::TyUInt, 0x1234, -2, Table::Global, S::StExtern);
+  // "count" is five letters; zero bytes fill the rest of the slot.
   const std::uint8_t expected[16] = {2,   9,   3,   0x34, 0x12, 0xFE, 0xFF, 'c',
-                                     'o', 'u', 'n', 't',  't',  0,    0,    0};
-  std::uint8_t want[16];
-  std::memcpy(want, expected, sizeof want);
-  want[12] = 0;  // "count" is five letters, zero bytes follow
-  EXPECT_EQ(0, std::memcmp(symbol_block.data() + s, want, sizeof want));
+                                     'o', 'u', 'n', 't',  0,    0,    0,    0};
+  EXPECT_EQ(0, std::memcmp(symbol_block.data() + s, expected, sizeof expected));
   EXPECT_EQ(identity(s), I::IdArray);
   EXPECT_EQ(data_type(s), T::TyUInt);
   EXPECT_EQ(storage(s), S::StExtern);
