@@ -20,9 +20,7 @@ bool value_used = true;
 
 namespace {
 
-std::int16_t add16(std::int16_t a, int b) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(a) + static_cast<std::uint16_t>(b));
-}
+using symbols::add16;
 
 // The PCode that must run before p, or NONE.
 PCode preparation_of(PCode p) {

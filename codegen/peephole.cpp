@@ -113,10 +113,6 @@ constexpr bool table_valid() {
 }
 static_assert(table_valid(), "a peephole rule is malformed or reaches outside its pattern");
 
-[[nodiscard]] std::int16_t wrap_add(std::int16_t a, std::int16_t b) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(a) + static_cast<std::uint16_t>(b));
-}
-
 // Whether pattern element e matches at position c; a POP_MATCH remembers the
 // pop it found. base is the rule's first position, for the guards.
 [[nodiscard]] bool element_matches(std::uint16_t e, int c, StagePos base, StagePos& pop) {
@@ -169,7 +165,7 @@ bool run_command(std::uint16_t word, StagePos pop, bool& skipping) {
       cur.operand = staging_buffer[stage_position + g].operand;
       return true;
     case Command::ADD_ARG:
-      cur.operand = wrap_add(cur.operand, staging_buffer[stage_position + g].operand);
+      cur.operand = symbols::add16(cur.operand, staging_buffer[stage_position + g].operand);
       return true;
     case Command::NEG_ARG:
       cur.operand = static_cast<std::int16_t>(0u - static_cast<std::uint16_t>(cur.operand));

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "stmt/stmt.h"
+#include "symbols/symbols.h"
 
 namespace mivo::stmt {
 
@@ -39,9 +40,6 @@ extern std::array<CaseEntry, kCaseEntries> case_table;
 extern int case_next;               // where the next case entry goes
 extern std::int16_t default_label;  // of the innermost switch, 0 for none
 
-// Wrapping 16-bit addition on stack levels and byte counts.
-[[nodiscard]] constexpr std::int16_t add16(std::int16_t a, int b) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(a) + static_cast<std::uint16_t>(b));
-}
+using symbols::add16;
 
 }  // namespace mivo::stmt

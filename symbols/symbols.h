@@ -50,6 +50,12 @@ enum class Table : std::uint8_t { Global, Local };
   return (static_cast<int>(t) & 1) != 0;
 }
 
+// Wrapping 16-bit addition: sizes, offsets, stack levels and operands are
+// 16-bit values of the compiled program.
+[[nodiscard]] constexpr std::int16_t add16(std::int16_t a, int b) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(a) + static_cast<std::uint16_t>(b));
+}
+
 inline constexpr int kSymbolBlockBytes = 3500;
 inline constexpr int kLocalTableBytes = 300;
 inline constexpr int kLocalTableLimit = 284;  // fill level above which no entry is added
