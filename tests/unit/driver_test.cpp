@@ -22,31 +22,17 @@ const std::string kUsage = "usage: mivo [file]... [-m] [-a] [-p] [-l#] [-no]\n";
 
 class DriverTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/mivo_driver_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    // Names are given relative to the scratch directory: a word that begins
-    // with '/' is an option word.
-    ASSERT_NE(getcwd(home_, sizeof home_), nullptr);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-  }
-  void TearDown() override {
-    for (const std::string& f : files_) std::remove(f.c_str());
-    EXPECT_EQ(chdir(home_), 0);
-    rmdir(dir_.c_str());
-  }
+  // Names are given relative to the scratch directory: a word that begins
+  // with '/' is an option word.
+  void SetUp() override { ASSERT_TRUE(scratch_.enter()); }
   std::string write_file(const std::string& name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
-    files_.push_back(dir_ + "/" + name);
+    scratch_.write(name, text);
     return name;
   }
   static Outcome run_mivo(const std::vector<std::string>& args, const std::string& input = "") {
     return test::run_mivo(args, input);
   }
-  std::string dir_;
-  char home_[4096] = {};
-  std::vector<std::string> files_;
+  test::ScratchDir scratch_;
 };
 
 struct OptionCase {

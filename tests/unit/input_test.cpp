@@ -139,29 +139,7 @@ class InputTest : public ::testing::Test {
 
 using Lines = std::vector<std::string>;
 
-// A directory for include files; its path is short enough for the
-// 29-character include names.
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/mvXXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempDir() {
-    for (const std::string& f : files_) unlink(f.c_str());
-    rmdir(path_.c_str());
-  }
-  std::string write(const std::string& name, const std::string& text) {
-    std::string full = path_ + "/" + name;
-    std::ofstream(full, std::ios::binary) << text;
-    files_.push_back(full);
-    return full;
-  }
-
- private:
-  std::string path_;
-  std::vector<std::string> files_;
-};
+using TempDir = test::ScratchDir;
 
 // ---- Preprocessor ----
 

@@ -43,21 +43,9 @@ std::string long_program() {
 
 class IoFaultTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/mivo_iofault_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ASSERT_NE(getcwd(home_, sizeof home_), nullptr);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-  }
-  void TearDown() override {
-    EXPECT_EQ(chdir(home_), 0);
-    const std::string command = "rm -rf '" + dir_ + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-  }
-  static void write_file(const std::string& name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
-  }
+  void SetUp() override { ASSERT_TRUE(scratch_.enter()); }
+  // Files are named relative to the scratch directory, the working directory.
+  void write_file(const std::string& name, const std::string& text) { scratch_.write(name, text); }
   // Runs the compiler with standard error captured. With stdout_fd at -1
   // standard output goes to the sink; otherwise that descriptor stands in
   // for the process's standard output during the run.
@@ -83,8 +71,7 @@ class IoFaultTest : public ::testing::Test {
     ::close(saved);
     return r;
   }
-  std::string dir_;
-  char home_[4096] = {};
+  test::ScratchDir scratch_;
 };
 
 TEST_F(IoFaultTest, FullDeviceOnStandardOutputIsAWriteError) {

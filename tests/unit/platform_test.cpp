@@ -23,9 +23,8 @@ namespace {
 class PlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mivo_platform_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ASSERT_TRUE(scratch_.ok());
+    dir_ = scratch_.path();
     reset();
   }
   void TearDown() override {
@@ -35,18 +34,10 @@ class PlatformTest : public ::testing::Test {
     set_quiet_stderr(false);
     set_console_source(nullptr, 0);
     set_stderr_sink(nullptr);
-    for (const std::string& f : files_) std::remove(f.c_str());
-    rmdir(dir_.c_str());
   }
-  std::string path(const std::string& name) {
-    std::string p = dir_ + "/" + name;
-    files_.push_back(p);
-    return p;
-  }
+  std::string path(const std::string& name) { return scratch_.file(name); }
   std::string write_file(const std::string& name, const std::string& bytes) {
-    std::string p = path(name);
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p;
+    return scratch_.write(name, bytes);
   }
   static std::string read_file(const std::string& p) {
     std::ifstream in(p, std::ios::binary);
@@ -63,8 +54,8 @@ class PlatformTest : public ::testing::Test {
     }
     return lines;
   }
+  test::ScratchDir scratch_;
   std::string dir_;
-  std::vector<std::string> files_;
 };
 
 struct TextCase {

@@ -3,7 +3,13 @@
 // counting the places where a text occurs.
 #pragma once
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "driver/driver.h"
@@ -55,6 +61,46 @@ int run_end_status(F body) {
   }
   return -1;
 }
+
+// A scratch directory, removed with everything in it when the object goes.
+// Its path is short (/tmp/mvXXXXXX) so that include names built from it stay
+// within the compiler's 29 characters. enter() makes it the working
+// directory until the object goes, for tests that name files relatively
+// (a word beginning with '/' is an option word).
+class ScratchDir {
+ public:
+  ScratchDir() {
+    char pattern[] = "/tmp/mvXXXXXX";
+    if (mkdtemp(pattern) != nullptr) path_ = pattern;
+  }
+  ~ScratchDir() {
+    if (!home_.empty() && chdir(home_.c_str()) != 0) return;
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  [[nodiscard]] bool ok() const { return !path_.empty(); }
+  [[nodiscard]] const std::string& path() const { return path_; }
+  [[nodiscard]] std::string file(const std::string& name) const { return path_ + "/" + name; }
+  // Writes the bytes to the named file in the directory; returns its full path.
+  std::string write(const std::string& name, const std::string& bytes) const {
+    const std::string full = file(name);
+    std::ofstream(full, std::ios::binary) << bytes;
+    return full;
+  }
+  [[nodiscard]] bool enter() {
+    char here[4096];
+    if (getcwd(here, sizeof here) == nullptr || chdir(path_.c_str()) != 0) return false;
+    home_ = here;
+    return true;
+  }
+
+ private:
+  std::string path_;
+  std::string home_;
+};
 
 inline int count_of(const std::string& text, const std::string& part) {
   int n = 0;
