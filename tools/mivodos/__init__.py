@@ -1,0 +1,1 @@
+"""The pieces of mivo-dos, one module per concern."""
