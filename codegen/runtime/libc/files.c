@@ -1,6 +1,8 @@
 /* Buffered files over DOS handles. fopen gives the handle as the stream, or 0
    (no stream) when the file cannot be opened. */
 
+#include "libio.h"
+
 /* Opens name with mode "r" (read) or "w" (create or truncate, write); a "b"
    after the letter makes a binary stream, else it is a text stream. */
 fopen(name, mode) char *name; char *mode;

@@ -3,6 +3,8 @@
    its last parameter, takes the argument count with MIVOARGC() before it calls
    anything, and walks up from the last parameter to the format. */
 
+#include "libio.h"
+
 char digits[] = "0123456789abcdef";
 char *sdest;
 

@@ -1,30 +1,6 @@
-/* The C library of mivo, compiled by mivo itself as one module of its own:
-   stdio.c, format.c, files.c, string.c, ctype.c and stdlib.c in this order,
-   in one run (the macros below serve the later files too).
+/* The buffered streams: set-up, flushing, byte and character input and output. */
 
-   Streams are DOS handles: 0 standard input, 1 standard output, 2 standard
-   error, and the handles that fopen gives. Handles below NHANDLE get a buffer
-   of BUFSIZE bytes while one of the NBUF buffers is free; a handle without one
-   is read and written a byte at a time. Text streams turn "\n" into CR LF on
-   output and drop CR on input, where Ctrl-Z ends the file. */
-
-#define EOF -1
-#define NHANDLE 20
-#define NBUF 6
-#define BUFSIZE 128
-#define MREAD 1
-#define MWRITE 2
-#define MTEXT 4
-#define MEOF 8
-
-extern int exitfn;
-
-char iobuf[768];
-int bufused[6];
-int hbuf[20];
-int hmode[20];
-int hpos[20];
-int hcnt[20];
+#include "libio.h"
 
 /* Sets up a stream the first time it is used: the standard handles are text
    streams (0 for reading, 1 and 2 for writing). Gives the stream's mode. */
