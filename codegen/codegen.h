@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "symbols/symbols.h"
 
@@ -53,14 +54,10 @@ void stage_flush();
 // The peephole pass at the flush's scan position.
 void apply_rules();
 
-// Template printer and output primitives; everything goes to driver::output_file.
+// The template printer; it writes through the output primitives (output/).
 void print_template(PCode pcode, std::int16_t operand);
-void put_char(char c);
-void print_string(const char* text);
-void print_line(const char* text);
-void print_name(const char* name);
-void print_decimal(std::int16_t value);
-void poll_keyboard();
+// The internal label of the current function's literal pool, printed by <l>.
+extern std::int16_t literal_label;
 
 // Assembly file layout.
 enum class Segment : std::uint8_t { SegNone = 0, SegData = 1, SegCode = 2 };
@@ -69,11 +66,12 @@ extern Segment current_segment;
 void write_header();
 void write_trailer();
 void set_segment(Segment segment);
-// PUBLIC line and label for the name in input::name_buffer.
-void declare_public(symbols::Identity identity);
+// PUBLIC line and label for the name.
+void declare_public(const char* name, symbols::Identity identity);
 void declare_external(const char* name, int element_size, symbols::Identity identity);
 [[nodiscard]] const char* size_keyword(int element_size, symbols::Identity identity);
-void dump_literals(int element_size);
+// The literal pool's bytes in use as data lines of bytes or words.
+void dump_literals(std::span<const std::uint8_t> pool, int element_size);
 void define_storage(int element_size, std::int16_t count);
 void pointer_self_word();
 

@@ -9,6 +9,7 @@ void reset() {
   stage_end_mark = 0;
   stack_level = 0;
   value_used = true;
+  literal_label = 0;
   current_segment = Segment::SegNone;
 }
 

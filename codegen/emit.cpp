@@ -2,8 +2,8 @@
 // staging region is open and printed (after the peephole pass) when the
 // outermost region closes.
 #include "codegen/codegen.h"
-#include "driver/driver.h"
 #include "input/input.h"
+#include "output/output.h"
 
 namespace mivo::codegen {
 
@@ -104,7 +104,7 @@ void stage_flush() {
   stage_end_mark = stage_position;
   stage_position = 0;
   while (stage_position < stage_end_mark) {
-    if (driver::optimize_enabled) {
+    if (output::options.optimize_enabled) {
       apply_rules();
       if (stage_position >= stage_end_mark) break;
     }

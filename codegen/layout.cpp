@@ -1,10 +1,16 @@
 // The frame of the assembly file: header, segment switches, PUBLIC and
 // EXTRN lines, data lines and the trailer.
 #include "codegen/codegen.h"
-#include "expr/expr.h"
 #include "input/input.h"
+#include "output/output.h"
 
 namespace mivo::codegen {
+
+using output::print_decimal;
+using output::print_line;
+using output::print_name;
+using output::print_string;
+using output::put_char;
 
 // The segment open in the output.
 Segment current_segment = Segment::SegNone;
@@ -46,11 +52,9 @@ void write_header() {
 // EXTRN lines for undefined functions, the start-up reference when main is
 // defined, then the end of the file.
 void write_trailer() {
-  constexpr int kFirstSlot = symbols::kLocalTableBytes;
-  for (int slot = 0; slot < symbols::kGlobalModulus; ++slot) {
-    const auto s = static_cast<symbols::SymbolRef>(kFirstSlot + slot * symbols::kGlobalEntryBytes);
+  symbols::for_each_global([](symbols::SymbolRef s) {
     if (needs_external(s)) declare_external(symbols::name(s), 0, symbols::Identity::IdFunction);
-  }
+  });
   const symbols::SymbolRef main_entry = symbols::find_global("main");
   if (main_entry != symbols::kNoSymbol &&
       symbols::storage(main_entry) == symbols::Storage::StGlobal) {
@@ -73,14 +77,14 @@ void set_segment(Segment segment) {
   current_segment = segment;
 }
 
-// PUBLIC line and label for the name just scanned; a data label's line is
-// completed by the first data line.
-void declare_public(symbols::Identity identity) {
+// PUBLIC line and label for the name; a data label's line is completed by
+// the first data line.
+void declare_public(const char* name, symbols::Identity identity) {
   set_segment(segment_for(identity));
   print_string("PUBLIC ");
-  print_name(input::name_buffer);
+  print_name(name);
   put_char('\n');
-  print_name(input::name_buffer);
+  print_name(name);
   if (identity == symbols::Identity::IdFunction) {
     put_char(':');
     put_char('\n');
@@ -105,23 +109,22 @@ const char* size_keyword(int element_size, symbols::Identity identity) {
 }
 
 // The literal pool as DB or DW lines of up to ten signed values.
-void dump_literals(int element_size) {
+void dump_literals(std::span<const std::uint8_t> pool, int element_size) {
   const int step = element_size == 1 ? 1 : 2;
-  const int end =
-      expr::literal_size < expr::kLiteralPoolBytes ? expr::literal_size : expr::kLiteralPoolBytes;
+  const auto end = static_cast<int>(pool.size());
   int k = 0;
-  while (k < end && k + step <= expr::kLiteralPoolBytes) {
-    poll_keyboard();
+  while (k < end) {
+    output::poll_keyboard();
     emit(step == 1 ? PCode::DB_OPEN : PCode::DW_OPEN, 0);
     for (int on_line = 1;; ++on_line) {
       // A word that would reach past the collected bytes (an odd count of
       // string bytes in a word initializer) takes 0 as its high byte rather
       // than a byte left over from an earlier declaration.
       const bool partial = step == 2 && k + 1 >= end;
-      print_decimal(partial ? static_cast<std::int16_t>(expr::literal_pool[k])
-                            : input::read_le(expr::literal_pool.data() + k, step));
+      print_decimal(partial ? static_cast<std::int16_t>(pool[static_cast<std::size_t>(k)])
+                            : input::read_le(pool.data() + k, step));
       k += step;
-      if (on_line == 10 || k >= end || k + step > expr::kLiteralPoolBytes) break;
+      if (on_line == 10 || k >= end) break;
       put_char(',');
     }
     put_char('\n');

@@ -1,31 +1,26 @@
-// The template printer and the output primitives. Every character of the
-// assembly output goes through put_char to driver::output_file; the platform
-// layer buffers it and writes newlines as CR LF on that handle.
+// The template printer: one loop expands every PCode's template through the
+// output primitives.
 #include "codegen/codegen.h"
-#include "driver/driver.h"
-#include "expr/expr.h"
-#include "platform/platform.h"
+#include "output/output.h"
 
 namespace mivo::codegen {
 
-namespace {
+// The label of the current function's literal pool, printed by <l>.
+std::int16_t literal_label = 0;
 
-// Characters below 32 or above 127 end a printed text.
-bool printable(char c) {
-  return static_cast<signed char>(c) >= ' ';
-}
+namespace {
 
 // The three-letter escape <m>, <n> or <l>.
 void print_escape(char letter, std::int16_t operand) {
   switch (letter) {
     case 'm':
-      print_name(symbols::name(operand));
+      output::print_name(symbols::name(operand));
       break;
     case 'n':
-      print_decimal(operand);
+      output::print_decimal(operand);
       break;
     case 'l':
-      print_decimal(expr::literal_label);
+      output::print_decimal(literal_label);
       break;
     default:
       break;
@@ -80,61 +75,10 @@ void print_template(PCode pcode, std::int16_t operand) {
         ++c;
       }
     } else {
-      if (!suppress) put_char(*c);
+      if (!suppress) output::put_char(*c);
       ++c;
     }
   }
-}
-
-// One character of the assembly output; the platform layer buffers it.
-void put_char(char c) {
-  platform::write_char(driver::output_file, c);
-}
-
-// Polls the keyboard, then writes the text up to its first character below
-// 32 or above 127.
-void print_string(const char* text) {
-  poll_keyboard();
-  for (const char* p = text; printable(*p); ++p) put_char(*p);
-}
-
-// print_string and a newline.
-void print_line(const char* text) {
-  print_string(text);
-  put_char('\n');
-}
-
-// A C name as written in the output: "_" and the name.
-void print_name(const char* name) {
-  print_string("_");
-  for (const char* p = name; printable(*p); ++p) put_char(*p);
-}
-
-// Signed decimal without leading zeros; -32768 prints as such.
-void print_decimal(std::int16_t value) {
-  std::uint16_t rest = static_cast<std::uint16_t>(value);
-  if (value < 0) {
-    put_char('-');
-    rest = static_cast<std::uint16_t>(-static_cast<int>(value));
-  }
-  bool written = false;
-  for (std::uint16_t divisor = 10000; divisor != 0;
-       divisor = static_cast<std::uint16_t>(divisor / 10)) {
-    const int digit = rest / divisor;
-    rest = static_cast<std::uint16_t>(rest % divisor);
-    if (digit != 0 || divisor == 1 || written) {
-      put_char(static_cast<char>('0' + digit));
-      written = true;
-    }
-  }
-}
-
-// Ctrl-C at the terminal (a pending SIGINT) stops the run with status 2.
-// Ctrl-S pauses the terminal itself, so there is nothing to do for it here.
-void poll_keyboard() {
-  if (!platform::interrupt_pending()) return;
-  platform::clear_interrupt();
-  platform::end_run(2);
 }
 
 }  // namespace mivo::codegen

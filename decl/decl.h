@@ -2,6 +2,8 @@
 // with their argument declarations, and block-local declarations.
 #pragma once
 
+#include <cstdint>
+
 #include "symbols/symbols.h"
 
 namespace mivo::decl {
@@ -10,12 +12,9 @@ namespace mivo::decl {
 // text and storage is StGlobal; otherwise compiles the declaration and its ';'.
 bool declare_globals(symbols::Storage storage);
 void define_function();
-// The declarators of one local declaration, up to its ';'.
-void declare_locals(symbols::DataType type);
-// Steps over the type keywords char, int, unsigned, unsigned char and
-// unsigned int and delivers their DataType; false (nothing but blanks
-// consumed) when none begins the text.
-[[nodiscard]] bool match_type(symbols::DataType& type);
+// The declarators of one local declaration, up to its ';'. block_bytes, the
+// bytes of locals declared at the head of the block so far, grows by each.
+void declare_locals(symbols::DataType type, std::int16_t& block_bytes);
 
 void reset();
 

@@ -3,9 +3,9 @@
 #include "codegen/codegen.h"
 #include "decl/decl.h"
 #include "decl/declarations.h"
-#include "driver/driver.h"
 #include "expr/expr.h"
 #include "input/input.h"
+#include "output/output.h"
 #include "platform/platform.h"
 #include "stmt/stmt.h"
 
@@ -68,7 +68,7 @@ static void read_parameter_list() {
 static void read_argument_declarations() {
   while (arg_bytes != 0) {
     DataType type;
-    if (!match_type(type)) {
+    if (!symbols::match_type(type)) {
       input::report_error("wrong number of arguments");
       return;
     }
@@ -81,10 +81,10 @@ static void read_argument_declarations() {
 void define_function() {
   expr::literal_size = 0;
   stmt::reset_function_state();
-  expr::literal_label = symbols::new_label();
+  codegen::literal_label = symbols::new_label();
   symbols::reset_locals();
   input::match_word("void");
-  if (driver::monitor_option) input::show_line(input::line.current_line, platform::kStderr);
+  if (output::options.monitor_option) input::show_line(input::line.current_line, platform::kStderr);
   if (!input::scan_name(input::name_buffer)) {
     input::report_error("illegal function or declaration");
     input::error_shown = false;
@@ -92,7 +92,7 @@ void define_function() {
     return;
   }
   enter_function_name();
-  codegen::declare_public(Identity::IdFunction);
+  codegen::declare_public(input::name_buffer, Identity::IdFunction);
   read_parameter_list();
   codegen::stack_level = 0;
   arg_top = add16(arg_bytes, 2);
@@ -102,8 +102,8 @@ void define_function() {
   if (!stmt::left_function()) codegen::emit(codegen::PCode::LEAVE, 0);
   if (expr::literal_size != 0) {
     codegen::set_segment(codegen::Segment::SegData);
-    codegen::emit(codegen::PCode::LABEL_REF, expr::literal_label);
-    codegen::dump_literals(1);
+    codegen::emit(codegen::PCode::LABEL_REF, codegen::literal_label);
+    codegen::dump_literals(expr::literal_bytes(), 1);
   }
 }
 

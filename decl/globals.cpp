@@ -13,29 +13,10 @@ using symbols::DataType;
 using symbols::Identity;
 using symbols::Storage;
 
-// char, int, unsigned; unsigned may be followed by char, by int or by neither.
-bool match_type(DataType& type) {
-  if (input::match_word("char")) {
-    type = DataType::TyChar;
-  } else if (input::match_word("int")) {
-    type = DataType::TyInt;
-  } else if (input::match_word("unsigned")) {
-    if (input::match_word("char")) {
-      type = DataType::TyUChar;
-    } else {
-      input::match_word("int");
-      type = DataType::TyUInt;
-    }
-  } else {
-    return false;
-  }
-  return true;
-}
-
 // A declaration that begins with a type keyword, or anything after extern.
 bool declare_globals(Storage storage) {
   DataType type;
-  if (!match_type(type)) {
+  if (!symbols::match_type(type)) {
     if (storage == Storage::StGlobal) return false;
     type = DataType::TyInt;
   }
@@ -115,7 +96,7 @@ void emit_global_data(int element_size, Identity identity, std::int16_t dimensio
   expr::literal_size = 0;
   std::int16_t remaining = dimension == 0 ? std::int16_t{-1} : dimension;
   const std::int16_t start = remaining;
-  codegen::declare_public(identity);
+  codegen::declare_public(input::name_buffer, identity);
   if (input::match_text("=")) {
     if (input::match_text("{")) {
       while (remaining != 0) {
@@ -132,7 +113,7 @@ void emit_global_data(int element_size, Identity identity, std::int16_t dimensio
     expr::store_literal(0, 2);
     element_size = 2;
   }
-  codegen::dump_literals(element_size);
+  codegen::dump_literals(expr::literal_bytes(), element_size);
   if (remaining > 0) codegen::define_storage(element_size, remaining);
 }
 

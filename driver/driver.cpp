@@ -8,19 +8,12 @@
 #include "driver/words.h"
 #include "expr/expr.h"
 #include "input/input.h"
+#include "output/output.h"
 #include "platform/platform.h"
 #include "stmt/stmt.h"
 #include "symbols/symbols.h"
 
 namespace mivo::driver {
-
-// Option state, set by parse_options.
-int listing_file = 0;
-int output_file = platform::kStdout;
-bool optimize_enabled = true;
-bool alarm_option = false;
-bool monitor_option = false;
-bool pause_option = false;
 
 // The saved words and the input-file position, set by run.
 int word_count = 0;
@@ -52,6 +45,7 @@ void write_exit_code(int status) {
 // the compiler many times.
 void reset_all() {
   platform::reset();
+  output::reset();
   input::reset();
   symbols::reset();
   codegen::reset();
@@ -63,7 +57,8 @@ void reset_all() {
 
 // The start-up order, the compilation and the closing of the output.
 void compile_run(int argc, const char* const* argv) {
-  platform::set_write_error_handler(report_write_error);
+  platform::set_write_error_handler(output::report_write_error);
+  input::set_next_input_hook(open_next_input);
   write_banner();
   word_count = argc;
   words = argv;
@@ -73,13 +68,12 @@ void compile_run(int argc, const char* const* argv) {
   codegen::write_header();
   compile_program();
   codegen::write_trailer();
-  close_output();
+  output::close_output();
 }
 
 }  // namespace
 
 void reset() {
-  reset_options();
   word_count = 0;
   words = nullptr;
   next_arg = 0;

@@ -6,14 +6,7 @@
 
 namespace mivo::driver {
 
-// Option state, set by parse_options.
-extern int listing_file;       // handle receiving the listing, 0 for none
-extern int output_file;        // handle of the assembly output
-extern bool optimize_enabled;  // off with "-no"
-extern bool alarm_option;      // "-a": bell after each diagnostic
-extern bool monitor_option;    // "-m": echo function headers
-extern bool pause_option;      // "-p": wait after each diagnostic
-
+// Sets output::options from the option words.
 void parse_options();
 void open_next_input();
 // Opens the file or ends the run with "open error on " and status 7.

@@ -5,6 +5,7 @@
 #include "driver/driver.h"
 #include "driver/words.h"
 #include "input/input.h"
+#include "output/output.h"
 #include "platform/platform.h"
 
 namespace mivo::driver {
@@ -56,15 +57,17 @@ void build_output_name(const char* word) {
 void open_named_input(const char* word) {
   build_input_name(word);
   input::source_file = open_or_fail(input_name.data(), platform::OpenMode::Read);
-  if (platform::same_open_file(input::source_file, output_file)) open_error(input_name.data());
+  if (platform::same_open_file(input::source_file, output::options.output_file))
+    open_error(input_name.data());
   if (inputs_started == 0 && platform::stdout_is_console()) {
     build_output_name(word);
     if (platform::same_file(output_name.data(), input_name.data())) {
       open_error(output_name.data());
     }
-    output_file = open_or_fail(output_name.data(), platform::OpenMode::Write);
+    output::options.output_file = open_or_fail(output_name.data(), platform::OpenMode::Write);
+    output::options.output_name = output_name.data();
   }
-  platform::set_crlf(output_file, true);
+  platform::set_crlf(output::options.output_file, true);
   inputs_started = 1;
 }
 
@@ -74,25 +77,6 @@ int open_or_fail(const char* name, platform::OpenMode mode) {
   const int handle = platform::open_file(name, mode);
   if (handle == platform::kNoHandle) open_error(name);
   return handle;
-}
-
-// Names the output whose write failed and ends the run with status 7. A
-// write cut short by Ctrl-C is the user's stop instead: status 2.
-void report_write_error(int handle) {
-  if (platform::interrupt_pending()) platform::end_run(2);
-  if (handle != output_file) return;
-  platform::write_string(platform::kStderr, "write error on ");
-  platform::write_string(platform::kStderr,
-                         handle == platform::kStdout ? "standard output" : output_name.data());
-  platform::write_string(platform::kStderr, "\n");
-  platform::end_run(7);
-}
-
-// The last buffered bytes are written by the close, so only then is it
-// known that all of the output arrived.
-void close_output() {
-  platform::close_file(output_file);
-  if (platform::write_failed(output_file)) report_write_error(output_file);
 }
 
 // Makes the next file named on the command line the current input; standard
@@ -110,7 +94,7 @@ void open_next_input() {
   }
   if (inputs_started == 0) {
     input::source_file = platform::kStdin;
-    platform::set_crlf(output_file, true);
+    platform::set_crlf(output::options.output_file, true);
   } else {
     input::end_of_input = true;
   }

@@ -3,6 +3,7 @@
 
 #include "driver/driver.h"
 #include "driver/words.h"
+#include "output/output.h"
 #include "platform/platform.h"
 #include "symbols/symbols.h"
 
@@ -35,16 +36,16 @@ void apply_option(const char* word) {
   const char third = option_char(word, 2);
   const char fourth = option_char(word, 3);
   if (second == 'L' && third >= '0' && third <= '9' && ends_word(fourth)) {
-    listing_file = third - '0';
+    output::options.listing_file = third - '0';
   } else if (second == 'N' && third == 'O' && ends_word(fourth)) {
-    optimize_enabled = false;
+    output::options.optimize_enabled = false;
   } else if (ends_word(third)) {
     if (second == 'A') {
-      alarm_option = true;
+      output::options.alarm_option = true;
     } else if (second == 'M') {
-      monitor_option = true;
+      output::options.monitor_option = true;
     } else if (second == 'P') {
-      pause_option = true;
+      output::options.pause_option = true;
     } else {
       usage_error();
     }
@@ -55,20 +56,11 @@ void apply_option(const char* word) {
 
 }  // namespace
 
-void reset_options() {
-  listing_file = 0;
-  output_file = platform::kStdout;
-  optimize_enabled = true;
-  alarm_option = false;
-  monitor_option = false;
-  pause_option = false;
-}
-
 // Reads every option word, wherever it stands among the file names, and sets
 // the option state to its defaults first.
 void parse_options() {
   symbols::label_counter = 0;
-  reset_options();
+  output::options = {};
   for (int i = 1; i < word_count; ++i) {
     const char* word = words[i];
     if (word[0] == '-' || word[0] == '/') apply_option(word);

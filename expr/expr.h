@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "symbols/symbols.h"
 
@@ -13,8 +14,9 @@ namespace mivo::expr {
 // values of one global declarator).
 inline constexpr int kLiteralPoolBytes = 3500;
 extern std::array<std::uint8_t, kLiteralPoolBytes> literal_pool;
-extern std::int16_t literal_size;   // bytes in use
-extern std::int16_t literal_label;  // internal label naming the current function's pool
+extern std::int16_t literal_size;  // bytes in use
+// The bytes in use, for the data lines that write the pool out.
+[[nodiscard]] std::span<const std::uint8_t> literal_bytes();
 
 // Appends the low size bytes of value; ends the run on overflow.
 void store_literal(std::int16_t value, int size);

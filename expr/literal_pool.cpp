@@ -21,7 +21,6 @@ constexpr int kStoreLimit = kLiteralPoolBytes - 2;
 // The pool bytes, the bytes in use, and the label of the current pool.
 std::array<std::uint8_t, kLiteralPoolBytes> literal_pool{};
 std::int16_t literal_size = 0;
-std::int16_t literal_label = 0;
 
 void store_literal(std::int16_t value, int size) {
   if (literal_size + size > kStoreLimit) {
@@ -33,6 +32,13 @@ void store_literal(std::int16_t value, int size) {
     v = static_cast<std::uint16_t>(v >> 8);
   }
   literal_size = static_cast<std::int16_t>(literal_size + size);
+}
+
+std::span<const std::uint8_t> literal_bytes() {
+  const int used = literal_size < 0                   ? 0
+                   : literal_size < kLiteralPoolBytes ? literal_size
+                                                      : kLiteralPoolBytes;
+  return {literal_pool.data(), static_cast<std::size_t>(used)};
 }
 
 bool parse_string(std::int16_t& offset) {
@@ -57,7 +63,6 @@ bool parse_string(std::int16_t& offset) {
 void reset() {
   literal_pool.fill(0);
   literal_size = 0;
-  literal_label = 0;
 }
 
 }  // namespace mivo::expr

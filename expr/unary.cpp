@@ -1,5 +1,4 @@
 // The prefix operators, the postfix increment and decrement, and sizeof.
-#include "decl/decl.h"
 #include "expr/levels.h"
 #include "input/input.h"
 
@@ -64,7 +63,7 @@ bool apply_address(ValueDescriptor& d) {
 // The size in bytes named after sizeof: a type or the name of an object.
 std::int16_t size_operand() {
   DataType type = DataType::TyNone;
-  if (decl::match_type(type)) {
+  if (symbols::match_type(type)) {
     return static_cast<std::int16_t>(input::match_text("*") ? 2 : type_size(type));
   }
   char name[input::kNameBytes];

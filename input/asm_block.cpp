@@ -1,10 +1,9 @@
 // Copying an #asm ... #endasm block to the output unchanged.
 #include <cstring>
 
-#include "driver/driver.h"
 #include "input/input.h"
 #include "input/input_state.h"
-#include "platform/platform.h"
+#include "output/output.h"
 
 namespace mivo::input {
 
@@ -22,10 +21,10 @@ void copy_asm_block() {
     read_line();
     if (match_text("#endasm")) break;
     if (end_of_input) break;
-    platform::write_string(driver::output_file, line.current_line);
+    output::put_text(line.current_line);
     const auto length = static_cast<int>(std::strlen(line.current_line));
     if (length > 0 && length < kRawLineChars && line.current_line[length - 1] != '\n') {
-      platform::write_char(driver::output_file, '\n');
+      output::put_char('\n');
     }
   }
   discard_line();

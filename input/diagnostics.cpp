@@ -1,7 +1,7 @@
 // Diagnostics: the line, a marker under the cursor and the message, at most
 // one per statement.
-#include "driver/driver.h"
 #include "input/input.h"
+#include "output/output.h"
 #include "platform/platform.h"
 
 namespace mivo::input {
@@ -12,13 +12,13 @@ void report_error(const char* message) {
   error_shown = true;
   show_line(line.current_line, platform::kStderr);
   print_marker(message, platform::kStderr);
-  if (driver::alarm_option) platform::write_char(platform::kStderr, 7);
-  if (driver::pause_option) {
+  if (output::options.alarm_option) platform::write_char(platform::kStderr, 7);
+  if (output::options.pause_option) {
     platform::flush(platform::kStderr);
     platform::pause_for_enter();
   }
   // The source line itself is already in the listing.
-  if (driver::listing_file > 0) print_marker(message, driver::listing_file);
+  if (output::options.listing_file > 0) print_marker(message, output::options.listing_file);
 }
 
 // Writes the text and a newline to the stream.

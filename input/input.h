@@ -41,7 +41,11 @@ extern std::int16_t operator_length;        // its length
 // Diagnostics: set when one is shown; quiets the rest of the statement.
 extern bool error_shown;
 
-// Line input.
+// Line input. When the source file has ended, read_line asks the hook to
+// make the next input current (the driver installs it); without a hook the
+// input ends there.
+using NextInputHook = void (*)();
+void set_next_input_hook(NextInputHook hook);
 void read_line();
 void advance(int n);
 void restart_line();
@@ -69,6 +73,13 @@ bool match_operator(const char* list);
 void skip_junk();
 [[nodiscard]] bool is_name_start(std::int16_t c);
 [[nodiscard]] bool is_name_char(std::int16_t c);
+// The hash of a name's first 8 characters.
+[[nodiscard]] std::uint16_t name_hash(const char* name);
+// Open-addressing search shared by the symbol and macro tables. Returns true
+// with the slot found; false with the first free slot met, or false with
+// *slot null when every probed slot is taken.
+bool hashed_lookup(const char* name, std::uint8_t* table_start, int entry_size, int slot_count,
+                   const std::uint8_t* probe_end, int name_position, std::uint8_t** slot);
 [[nodiscard]] std::int16_t read_le(const std::uint8_t* position, int count);
 void write_le(std::int16_t value, std::uint8_t* position, int count);
 // The characters at the cursor (for callers that save and restore the cursor).

@@ -34,6 +34,7 @@ int skip_depth = 0;
 int clean_index = -1;
 bool clean_overflow = false;
 int include_chain = 0;
+NextInputHook next_input_hook = nullptr;
 
 // Not part of the compile state: set once per run by the entry.
 std::uintptr_t stack_base = 0;
@@ -62,6 +63,7 @@ void reset() {
   clean_index = -1;
   clean_overflow = false;
   include_chain = 0;
+  next_input_hook = nullptr;
 }
 
 void mark_stack_base() {

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "input/input.h"
+
 namespace mivo::input {
 
 // MacroTable: 300 name entries of 11 bytes (name and zero bytes in 0-8, the
@@ -42,6 +44,9 @@ extern bool clean_overflow;  // keep_char dropped a character of this line
 
 // Number of #include replacements since reading last returned to the source file.
 extern int include_chain;
+
+// Opens the next input when the source file has ended; null for none.
+extern NextInputHook next_input_hook;
 
 // Frame address recorded by mark_stack_base, 0 while none is recorded.
 extern std::uintptr_t stack_base;

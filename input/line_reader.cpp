@@ -1,9 +1,8 @@
 // Reading physical lines from the include file or the source file, and the
 // cursor operations on the current line.
-#include "codegen/codegen.h"
-#include "driver/driver.h"
 #include "input/input.h"
 #include "input/input_state.h"
+#include "output/output.h"
 #include "platform/platform.h"
 
 namespace mivo::input {
@@ -28,23 +27,18 @@ static void end_current_file() {
   }
 }
 
-// Copies a line just read to the listing. Each listed line ends with a
-// newline even when the piece read had none (a long line's first pieces,
-// a last line without one), so that nothing written after it, such as
-// code in the output, lands inside the listed line.
-static void list_line(int length) {
-  const int listing = driver::listing_file;
-  if (listing == driver::output_file) platform::write_char(listing, ';');
-  platform::write_string(listing, line.current_line);
-  if (line.current_line[length - 1] != '\n') platform::write_char(listing, '\n');
-}
-
 // Reads the next physical line (at most 126 characters, the newline kept)
 // into current_line and puts the cursor at its start. The read that meets
 // the end of a file delivers an empty line.
 void read_line() {
-  codegen::poll_keyboard();
-  if (source_file == platform::kNoHandle) driver::open_next_input();
+  output::poll_keyboard();
+  if (source_file == platform::kNoHandle) {
+    if (next_input_hook != nullptr) {
+      next_input_hook();
+    } else {
+      end_of_input = true;
+    }
+  }
   if (end_of_input) {
     discard_line();
     return;
@@ -54,10 +48,16 @@ void read_line() {
   line.current_line[length] = 0;
   if (length == 0) {
     end_current_file();
-  } else if (driver::listing_file != 0) {
-    list_line(length);
+  } else if (output::options.listing_file != 0) {
+    // Each listed line ends with a newline even when the piece read had
+    // none (a long line's first pieces, a last line without one).
+    output::list_line(line.current_line, length);
   }
   restart_line();
+}
+
+void set_next_input_hook(NextInputHook hook) {
+  next_input_hook = hook;
 }
 
 // Moves the cursor n characters forward; it never passes the line's end.

@@ -5,15 +5,14 @@
 
 #include "input/input.h"
 #include "input/input_state.h"
-#include "symbols/symbols.h"
 
 namespace mivo::input {
 
 // Searches the MacroTable; slot receives the entry found, or the free entry
 // where the name would go, or nullptr when the table is full.
 static bool lookup_macro(const char* name, std::uint8_t** slot) {
-  return symbols::hashed_lookup(name, macro_names.data(), kMacroEntryBytes, kMacroSlots,
-                                macro_names.data() + macro_names.size(), 0, slot);
+  return hashed_lookup(name, macro_names.data(), kMacroEntryBytes, kMacroSlots,
+                       macro_names.data() + macro_names.size(), 0, slot);
 }
 
 const std::uint8_t* find_macro(const char* name) {

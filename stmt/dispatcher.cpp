@@ -54,11 +54,15 @@ bool keyword_statement(const std::array<KeywordStatement, N>& rows) {
   return false;
 }
 
-// A local declaration at the cursor, with its ';'.
+// A local declaration at the cursor, with its ';'. The refusals are
+// reported but the declaration is entered all the same.
 bool local_declaration() {
   symbols::DataType type;
-  if (!decl::match_type(type)) return false;
-  decl::declare_locals(type);
+  if (!symbols::match_type(type)) return false;
+  if (switch_active) input::report_error("not allowed in switch");
+  if (goto_used) input::report_error("not allowed with goto");
+  if (decl_bytes < 0) input::report_error("must declare first in block");
+  decl::declare_locals(type, decl_bytes);
   input::require_semicolon();
   return true;
 }

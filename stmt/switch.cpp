@@ -30,7 +30,7 @@ void compile_switch() {
   const std::int16_t outer_default = default_label;
   const int first_entry = case_next;
   symbols::ControlFrame frame;
-  symbols::push_control(frame);
+  symbols::push_control(frame, codegen::stack_level);
   // continue passes through a switch to the enclosing loop.
   symbols::control_stack[symbols::control_top - 1].continue_label = 0;
   input::require_token("(");

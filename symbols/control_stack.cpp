@@ -1,5 +1,4 @@
 // The stack of enclosing loops and switches that break and continue consult.
-#include "codegen/codegen.h"
 #include "input/input.h"
 #include "symbols/symbols.h"
 
@@ -13,10 +12,9 @@ namespace {
 constexpr int kUsableFrames = kControlFrames - 1;
 }
 
-// Fills the caller's frame with the stack level and two fresh labels and
-// pushes a copy. The labels are drawn even when the push is refused.
-void push_control(ControlFrame& frame) {
-  frame.entry_stack_level = codegen::stack_level;
+// The labels are drawn even when the push is refused.
+void push_control(ControlFrame& frame, std::int16_t stack_level) {
+  frame.entry_stack_level = stack_level;
   frame.continue_label = new_label();
   frame.exit_label = new_label();
   if (control_top >= kUsableFrames) input::report_fatal("control statement nesting limit");

@@ -93,46 +93,12 @@ void set_offset(SymbolRef s, std::int16_t v) {
   input::write_le(v, entry(s) + 5, 2);
 }
 
-// h = 2h + c over the name's characters, in 16 bits. Only the first 8
-// count, as everywhere else, so longer spellings of a name hash alike.
-std::uint16_t name_hash(const char* name) {
-  std::uint16_t h = 0;
-  for (int i = 0; i < kNameMax && name[i] != 0; ++i) {
-    const auto c = static_cast<std::uint16_t>(static_cast<signed char>(name[i]));
-    h = static_cast<std::uint16_t>(2 * h + c);
-  }
-  return h;
-}
-
-// Linear probing from the hashed slot, wrapping at probe_end; a slot is free
-// while its first byte is 0.
-bool hashed_lookup(const char* name, std::uint8_t* table_start, int entry_size, int slot_count,
-                   const std::uint8_t* probe_end, int name_position, std::uint8_t** slot) {
-  std::uint8_t* const start = table_start + entry_size * (name_hash(name) % (slot_count - 1));
-  std::uint8_t* cur = start;
-  while (*cur != 0) {
-    const char* slot_name = reinterpret_cast<const char*>(cur + name_position);
-    if (input::word_match_length(name, slot_name, kNameMax) != 0) {
-      *slot = cur;
-      return true;
-    }
-    cur += entry_size;
-    if (cur >= probe_end) cur = table_start;
-    if (cur == start) {
-      *slot = nullptr;
-      return false;
-    }
-  }
-  *slot = cur;
-  return false;
-}
-
 namespace {
 
 bool global_lookup(const char* name, std::uint8_t** slot) {
   std::uint8_t* const base = symbol_block.data();
-  return hashed_lookup(name, base + kGlobalStart, kGlobalEntryBytes, kGlobalSlots,
-                       base + kGlobalProbeEnd, kNameOffset, slot);
+  return input::hashed_lookup(name, base + kGlobalStart, kGlobalEntryBytes, kGlobalSlots,
+                              base + kGlobalProbeEnd, kNameOffset, slot);
 }
 
 }  // namespace
@@ -203,6 +169,12 @@ SymbolRef next_local(SymbolRef entry) {
   int p = entry + kNameOffset;
   while (p < kLocalTableBytes - 1 && symbol_block[static_cast<std::size_t>(p)] >= ' ') ++p;
   return static_cast<SymbolRef>(p + 1);
+}
+
+void for_each_global(void (*visit)(SymbolRef entry)) {
+  for (int slot = 0; slot < kGlobalModulus; ++slot) {
+    visit(static_cast<SymbolRef>(kGlobalStart + slot * kGlobalEntryBytes));
+  }
 }
 
 void reset_locals() {

@@ -85,19 +85,14 @@ void set_storage(SymbolRef s, Storage v);
 void set_size(SymbolRef s, std::int16_t v);
 void set_offset(SymbolRef s, std::int16_t v);
 
-[[nodiscard]] std::uint16_t name_hash(const char* name);
-// Open-addressing search shared with the macro table. Returns true with the
-// slot found; false with the first free slot met, or false with *slot null
-// when every probed slot is taken.
-bool hashed_lookup(const char* name, std::uint8_t* table_start, int entry_size, int slot_count,
-                   const std::uint8_t* probe_end, int name_position, std::uint8_t** slot);
-
 [[nodiscard]] SymbolRef find_global(const char* name);
 [[nodiscard]] SymbolRef find_local(const char* name);
 SymbolRef add_symbol(const char* name, Identity identity, DataType data_type, std::int16_t size,
                      std::int16_t offset, Table table, Storage storage);
 [[nodiscard]] SymbolRef next_local(SymbolRef entry);
 void reset_locals();
+// Calls visit for every entry of the global table, in the order of its slots.
+void for_each_global(void (*visit)(SymbolRef entry));
 void release_locals(std::int16_t mark);
 
 // Internal labels, numbered from 1 for the whole run.
@@ -114,11 +109,18 @@ inline constexpr int kControlFrames = 10;
 extern std::array<ControlFrame, kControlFrames> control_stack;
 extern int control_top;  // index of the next free frame
 
-void push_control(ControlFrame& frame);
+// Fills the caller's frame with the stack level and two fresh labels and
+// pushes a copy.
+void push_control(ControlFrame& frame, std::int16_t stack_level);
 void pop_control();
 // The index of the frame just below position, or -1 after reporting
 // "out of context" when there is none.
 [[nodiscard]] int enclosing_frame(int position);
+
+// Steps over the type keywords char, int, unsigned, unsigned char and
+// unsigned int and delivers their DataType; false (nothing but blanks
+// consumed) when none begins the text.
+[[nodiscard]] bool match_type(DataType& type);
 
 void reset();
 

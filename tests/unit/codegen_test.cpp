@@ -11,6 +11,7 @@
 #include "driver/driver.h"
 #include "expr/expr.h"
 #include "input/input.h"
+#include "output/output.h"
 #include "platform/platform.h"
 #include "symbols/symbols.h"
 
@@ -27,8 +28,8 @@ class CodegenTest : public ::testing::Test {
     symbols::reset();
     expr::reset();
     codegen::reset();
-    driver::output_file = platform::kStdout;
-    driver::optimize_enabled = false;
+    output::options.output_file = platform::kStdout;
+    output::options.optimize_enabled = false;
     platform::set_crlf(platform::kStdout, true);
     platform::set_stdout_sink(&out_);
     platform::set_stderr_sink(&err_);
@@ -38,7 +39,7 @@ class CodegenTest : public ::testing::Test {
     platform::flush(platform::kStderr);
     platform::set_stdout_sink(nullptr);
     platform::set_stderr_sink(nullptr);
-    driver::optimize_enabled = true;
+    output::options.optimize_enabled = true;
   }
   // Everything written to the output so far, and forget it.
   std::string take() {
@@ -99,7 +100,7 @@ struct TemplateCase {
 };
 
 TEST_F(CodegenTest, TemplateExpansion) {
-  expr::literal_label = 12;
+  literal_label = 12;
   const TemplateCase cases[] = {
       {PCode::LDW_A_I, -32768, nullptr, "MOV AX,-32768\r\n"},
       {PCode::LDW_A_I, 0, nullptr, "XOR AX,AX\r\n"},
@@ -148,28 +149,28 @@ TEST_F(CodegenTest, DecimalNumbers) {
                {10, "10"},         {100, "100"},  {10000, "10000"}, {10203, "10203"},
                {32767, "32767"},   {-205, "-205"}};
   for (const auto& c : cases) {
-    print_decimal(c.value);
+    output::print_decimal(c.value);
     EXPECT_EQ(take(), c.text) << c.value;
   }
 }
 
 TEST_F(CodegenTest, TextsEndAtControlAndHighCharacters) {
-  print_string(
+  output::print_string(
       "AB\x01"
       "CD");
   EXPECT_EQ(take(), "AB");
-  print_string(
+  output::print_string(
       "AB\x80"
       "CD");
   EXPECT_EQ(take(), "AB");
-  print_string("~\x7f!");
+  output::print_string("~\x7f!");
   EXPECT_EQ(take(), "~\x7f!");
-  print_line("L");
+  output::print_line("L");
   EXPECT_EQ(take(), "L\r\n");
-  print_name("x\x02y");
+  output::print_name("x\x02y");
   EXPECT_EQ(take(), "_x");
-  put_char(':');
-  put_char('\n');
+  output::put_char(':');
+  output::put_char('\n');
   EXPECT_EQ(take(), ":\r\n");
 }
 
@@ -179,15 +180,15 @@ TEST_F(CodegenTest, InterruptStopsOutputWithStatus2) {
   ASSERT_TRUE(platform::interrupt_pending());
   int status = -1;
   try {
-    print_line("never");
+    output::print_line("never");
   } catch (const platform::RunEnd& end) {
     status = end.status;
   }
   EXPECT_EQ(status, 2);
   EXPECT_EQ(take(), "");
   // Without a pending interrupt the poll does nothing.
-  poll_keyboard();
-  print_line("after");
+  output::poll_keyboard();
+  output::print_line("after");
   EXPECT_EQ(take(), "after\r\n");
 }
 
@@ -354,7 +355,7 @@ TEST_F(CodegenTest, FlushWithoutOptimizerPrintsWhatDirectEmitsPrint) {
 }
 
 TEST_F(CodegenTest, FlushRunsThePeepholePassWhenEnabled) {
-  driver::optimize_enabled = true;
+  output::options.optimize_enabled = true;
   value_used = true;
   StagePos before = 0, start = 0;
   stage_begin(before, start);
@@ -362,7 +363,7 @@ TEST_F(CodegenTest, FlushRunsThePeepholePassWhenEnabled) {
   emit(PCode::ADD_AB);
   stage_end(before, start);
   EXPECT_EQ(take(), "INC AX\r\n");
-  driver::optimize_enabled = false;
+  output::options.optimize_enabled = false;
   stage_begin(before, start);
   emit(PCode::LDW_B_I, 1);
   emit(PCode::ADD_AB);
@@ -430,22 +431,18 @@ TEST_F(CodegenTest, SegmentSwitches) {
 TEST_F(CodegenTest, PublicFunctionsAndVariables) {
   set_segment(Segment::SegData);
   take();
-  std::strcpy(input::name_buffer, "main");
-  declare_public(Identity::IdFunction);
+  declare_public("main", Identity::IdFunction);
   EXPECT_EQ(take(), lines({"DATA ENDS", "CODE SEGMENT PUBLIC", "ASSUME CS:CODE, SS:DATA, DS:DATA",
                            "PUBLIC _main", "_main:"}));
-  std::strcpy(input::name_buffer, "x");
-  declare_public(Identity::IdVariable);
+  declare_public("x", Identity::IdVariable);
   define_storage(2, 1);
   EXPECT_EQ(take(), lines({"CODE ENDS", "DATA SEGMENT PUBLIC", "PUBLIC _x", "_x DW 1 DUP(0)"}));
-  std::strcpy(input::name_buffer, "buf");
-  declare_public(Identity::IdArray);
+  declare_public("buf", Identity::IdArray);
   define_storage(1, 80);
   define_storage(1, 0);
   define_storage(2, -3);
   EXPECT_EQ(take(), lines({"PUBLIC _buf", "_buf DB 80 DUP(0)"}));
-  std::strcpy(input::name_buffer, "p");
-  declare_public(Identity::IdPointer);
+  declare_public("p", Identity::IdPointer);
   pointer_self_word();
   EXPECT_EQ(take(), lines({"PUBLIC _p", "_p DW $+2"}));
 }
@@ -490,29 +487,29 @@ void fill_pool(std::initializer_list<int> bytes) {
 
 TEST_F(CodegenTest, LiteralBytesTenToALine) {
   fill_pool({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-  dump_literals(1);
+  dump_literals(expr::literal_bytes(), 1);
   EXPECT_EQ(take(), " DB 1,2,3,4,5,6,7,8,9,10\r\n");
   fill_pool({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
-  dump_literals(1);
+  dump_literals(expr::literal_bytes(), 1);
   EXPECT_EQ(take(), " DB 1,2,3,4,5,6,7,8,9,10\r\n DB 11\r\n");
   fill_pool({104, 105, 0});
-  dump_literals(1);
+  dump_literals(expr::literal_bytes(), 1);
   EXPECT_EQ(take(), " DB 104,105,0\r\n");
   fill_pool({200, 255, 127, 128});
-  dump_literals(1);
+  dump_literals(expr::literal_bytes(), 1);
   EXPECT_EQ(take(), " DB -56,-1,127,-128\r\n");
   fill_pool({});
-  dump_literals(1);
+  dump_literals(expr::literal_bytes(), 1);
   EXPECT_EQ(take(), "");
 }
 
 TEST_F(CodegenTest, LiteralWordsLittleEndianAndSigned) {
   fill_pool({0x00, 0x80, 0xFF, 0xFF, 0x2C, 0x01, 0xFF, 0x7F});
-  dump_literals(2);
+  dump_literals(expr::literal_bytes(), 2);
   EXPECT_EQ(take(), " DW -32768,-1,300,32767\r\n");
   expr::literal_size = 0;
   for (int i = 1; i <= 11; ++i) expr::store_literal(static_cast<std::int16_t>(i * 100), 2);
-  dump_literals(2);
+  dump_literals(expr::literal_bytes(), 2);
   EXPECT_EQ(take(), " DW 100,200,300,400,500,600,700,800,900,1000\r\n DW 1100\r\n");
 }
 
@@ -522,7 +519,7 @@ TEST_F(CodegenTest, PoolAfterAFunctionStartsWithItsLabel) {
   fill_pool({104, 105, 0});
   set_segment(Segment::SegData);
   emit(PCode::LABEL_REF, 1);
-  dump_literals(1);
+  dump_literals(expr::literal_bytes(), 1);
   EXPECT_EQ(take(), lines({"CODE ENDS", "DATA SEGMENT PUBLIC", "_1 DB 104,105,0"}));
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "output/output.h"
 #include "platform/platform.h"
 #include "tests/unit/test_support.h"
 
@@ -60,12 +61,12 @@ TEST_F(DriverTest, AcceptedOptionWords) {
     const Outcome r = run_mivo({c.word});
     EXPECT_EQ(r.status, 0) << c.word;
     EXPECT_EQ(r.err, kBanner) << c.word;
-    EXPECT_EQ(listing_file, c.listing) << c.word;
-    EXPECT_EQ(optimize_enabled, c.optimize) << c.word;
-    EXPECT_EQ(alarm_option, c.alarm) << c.word;
-    EXPECT_EQ(monitor_option, c.monitor) << c.word;
-    EXPECT_EQ(pause_option, c.pause) << c.word;
-    EXPECT_EQ(output_file, platform::kStdout) << c.word;
+    EXPECT_EQ(output::options.listing_file, c.listing) << c.word;
+    EXPECT_EQ(output::options.optimize_enabled, c.optimize) << c.word;
+    EXPECT_EQ(output::options.alarm_option, c.alarm) << c.word;
+    EXPECT_EQ(output::options.monitor_option, c.monitor) << c.word;
+    EXPECT_EQ(output::options.pause_option, c.pause) << c.word;
+    EXPECT_EQ(output::options.output_file, platform::kStdout) << c.word;
   }
 }
 
@@ -73,10 +74,10 @@ TEST_F(DriverTest, OptionsCombineAndStandAnywhere) {
   const std::string src = write_file("p.c", "");
   const Outcome r = run_mivo({"-m", src, "-l2", "-no"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(monitor_option);
-  EXPECT_FALSE(optimize_enabled);
-  EXPECT_EQ(listing_file, 2);
-  EXPECT_FALSE(alarm_option);
+  EXPECT_TRUE(output::options.monitor_option);
+  EXPECT_FALSE(output::options.optimize_enabled);
+  EXPECT_EQ(output::options.listing_file, 2);
+  EXPECT_FALSE(output::options.alarm_option);
 }
 
 TEST_F(DriverTest, BadOptionWordsDrawTheUsageMessage) {

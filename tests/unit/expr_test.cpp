@@ -13,6 +13,7 @@
 #include "driver/driver.h"
 #include "expr/levels.h"
 #include "input/input.h"
+#include "output/output.h"
 #include "platform/platform.h"
 #include "symbols/symbols.h"
 #include "tests/unit/test_support.h"
@@ -80,11 +81,11 @@ class ExprTest : public ::testing::Test {
     symbols::reset();
     codegen::reset();
     expr::reset();
-    driver::output_file = platform::kStdout;
-    driver::optimize_enabled = false;
-    driver::listing_file = 0;
-    driver::alarm_option = false;
-    driver::pause_option = false;
+    output::options.output_file = platform::kStdout;
+    output::options.optimize_enabled = false;
+    output::options.listing_file = 0;
+    output::options.alarm_option = false;
+    output::options.pause_option = false;
   }
   void TearDown() override {
     platform::set_stdout_sink(nullptr);

@@ -16,6 +16,7 @@
 
 #include "codegen/codegen.h"
 #include "driver/driver.h"
+#include "output/output.h"
 #include "platform/platform.h"
 #include "symbols/symbols.h"
 #include "tests/unit/test_support.h"
@@ -67,10 +68,12 @@ class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::reset();
+    output::reset();
     driver::reset();
     symbols::reset();
     codegen::reset();
     reset();
+    set_next_input_hook(driver::open_next_input);
     platform::set_stdout_sink(&out_);
     feed("");
   }
@@ -129,8 +132,10 @@ class InputTest : public ::testing::Test {
   // Back to start-up state for a second run in the same test.
   void restart() {
     platform::reset();
+    output::reset();
     driver::reset();
     reset();
+    set_next_input_hook(driver::open_next_input);
   }
 
   std::string input_text_;
@@ -454,7 +459,7 @@ TEST_F(InputTest, SelfIncludingFileIsCutOff) {
 }
 
 TEST_F(InputTest, ListingOnTheOutputHandleMarksSourceLines) {
-  driver::listing_file = driver::output_file;
+  output::options.listing_file = output::options.output_file;
   EXPECT_EQ(collect("a\n#ifdef U\n  skipped\n#endif\nb"), (Lines{"a", "b"}));
   // Every line read is listed, the last one given its newline.
   EXPECT_EQ(output(), ";a\n;#ifdef U\n;  skipped\n;#endif\n;b\n");
@@ -463,11 +468,11 @@ TEST_F(InputTest, ListingOnTheOutputHandleMarksSourceLines) {
 TEST_F(InputTest, ListingOnAnotherHandleIsUnmarked) {
   TempDir dir;
   const std::string path = dir.write("list.txt", "");
-  driver::listing_file = platform::open_file(path.c_str(), platform::OpenMode::Write);
-  ASSERT_GT(driver::listing_file, 2);
+  output::options.listing_file = platform::open_file(path.c_str(), platform::OpenMode::Write);
+  ASSERT_GT(output::options.listing_file, 2);
   const std::string text = std::string(130, 'q') + "\nend\n";
   EXPECT_EQ(collect(text).size(), 3u);
-  platform::close_file(driver::listing_file);
+  platform::close_file(output::options.listing_file);
   std::ifstream in(path, std::ios::binary);
   std::stringstream listed;
   listed << in.rdbuf();
@@ -476,7 +481,7 @@ TEST_F(InputTest, ListingOnAnotherHandleIsUnmarked) {
 }
 
 TEST_F(InputTest, ListingToAClosedHandleIsHarmless) {
-  driver::listing_file = 9;
+  output::options.listing_file = 9;
   StderrCapture err;
   set_line("x");
   report_error("oops");
@@ -802,7 +807,7 @@ TEST_F(InputTest, IllegalSymbolSkipsTheBadToken) {
 }
 
 TEST_F(InputTest, BellFollowsEachShownDiagnostic) {
-  driver::alarm_option = true;
+  output::options.alarm_option = true;
   StderrCapture err;
   set_line("x");
   report_error("one");
@@ -815,8 +820,8 @@ TEST_F(InputTest, BellFollowsEachShownDiagnostic) {
 TEST_F(InputTest, PauseFollowsEachShownDiagnostic) {
   // A Ctrl-C typed while the compiler waits for Enter ends the run with 2,
   // which shows whether a diagnostic paused.
-  driver::pause_option = true;
-  driver::listing_file = driver::output_file;
+  output::options.pause_option = true;
+  output::options.listing_file = output::options.output_file;
   const char enter[] = "\n";
   platform::set_console_source(enter, 1);
   platform::install_interrupt_handler();
@@ -836,7 +841,7 @@ TEST_F(InputTest, PauseFollowsEachShownDiagnostic) {
 }
 
 TEST_F(InputTest, ListingOnTheOutputGetsMarkerWithoutSemicolon) {
-  driver::listing_file = driver::output_file;
+  output::options.listing_file = output::options.output_file;
   feed("int  x y;\nz;\n");
   StderrCapture err;
   preprocess_line();

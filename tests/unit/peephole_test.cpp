@@ -14,6 +14,7 @@
 #include "driver/driver.h"
 #include "expr/expr.h"
 #include "input/input.h"
+#include "output/output.h"
 #include "platform/platform.h"
 #include "symbols/symbols.h"
 
@@ -79,15 +80,15 @@ class PeepholeTest : public ::testing::Test {
     expr::reset();
     codegen::reset();
     s_ = make_symbols();
-    driver::output_file = platform::kStdout;
-    driver::optimize_enabled = true;
+    output::options.output_file = platform::kStdout;
+    output::options.optimize_enabled = true;
     platform::set_crlf(platform::kStdout, false);
     platform::set_stdout_sink(&out_);
   }
   void TearDown() override {
     platform::flush(platform::kStdout);
     platform::set_stdout_sink(nullptr);
-    driver::optimize_enabled = true;
+    output::options.optimize_enabled = true;
     codegen::reset();
   }
 
@@ -561,7 +562,7 @@ TEST_F(PeepholeTest, LivenessAcrossJumpsAndLabels) {
 
 TEST_F(PeepholeTest, NothingChangesWithOptimizationOff) {
   const Syms& s = s_;
-  driver::optimize_enabled = false;
+  output::options.optimize_enabled = false;
   EXPECT_EQ(flush({op(LDW_A_I, 5), op(STW_M_A, s.x), op(ADD_A_I, 1)}, false),
             "MOV AX,5\nMOV _x,AX\nADD AX,1\n");
   EXPECT_EQ(flush({op(PUSH_A), op(LDW_A_I, 7), op(POP_B), op(ADD_AB)}, true),

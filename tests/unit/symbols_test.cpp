@@ -57,10 +57,10 @@ std::string letter_name(int n) {
 }
 
 TEST_F(SymbolsTest, NameHashValues) {
-  EXPECT_EQ(name_hash("ab"), 292);
-  EXPECT_EQ(name_hash("main"), 1580);
-  EXPECT_EQ(name_hash("a"), 97);
-  EXPECT_EQ(name_hash(""), 0);
+  EXPECT_EQ(input::name_hash("ab"), 292);
+  EXPECT_EQ(input::name_hash("main"), 1580);
+  EXPECT_EQ(input::name_hash("a"), 97);
+  EXPECT_EQ(input::name_hash(""), 0);
 }
 
 TEST_F(SymbolsTest, GlobalsStartAtTheirHashSlot) {
@@ -87,7 +87,7 @@ TEST_F(SymbolsTest, GlobalEntryBytes) {
 
 TEST_F(SymbolsTest, CollidingNamesProbeUpwardAndWrapAtSlot199) {
   // All three hash to slot 198; the probe never uses slot 199.
-  for (const char* n : {"lyy", "lzw", "mwy"}) ASSERT_EQ(name_hash(n) % kGlobalModulus, 198);
+  for (const char* n : {"lyy", "lzw", "mwy"}) ASSERT_EQ(input::name_hash(n) % kGlobalModulus, 198);
   EXPECT_EQ(add_symbol("lyy", I::IdVariable, T::TyInt, 2, 0, Table::Global, S::StGlobal),
             global_slot_ref(198));
   EXPECT_EQ(add_symbol("lzw", I::IdVariable, T::TyInt, 2, 0, Table::Global, S::StGlobal),
@@ -103,17 +103,17 @@ TEST_F(SymbolsTest, MacroTableParametersUseTheWholeTable) {
   constexpr int kSlots = 300;
   std::array<std::uint8_t, kEntry * kSlots> table{};
   std::uint8_t* slot = nullptr;
-  EXPECT_FALSE(
-      hashed_lookup("ab", table.data(), kEntry, kSlots, table.data() + table.size(), 0, &slot));
+  EXPECT_FALSE(input::hashed_lookup("ab", table.data(), kEntry, kSlots, table.data() + table.size(),
+                                    0, &slot));
   EXPECT_EQ(slot, table.data() + 292 * kEntry);
   std::memcpy(slot, "ab", 3);
-  EXPECT_TRUE(
-      hashed_lookup("ab", table.data(), kEntry, kSlots, table.data() + table.size(), 0, &slot));
+  EXPECT_TRUE(input::hashed_lookup("ab", table.data(), kEntry, kSlots, table.data() + table.size(),
+                                   0, &slot));
   EXPECT_EQ(slot, table.data() + 292 * kEntry);
   // Every slot taken: the search comes back to its start and gives no slot.
   for (int i = 0; i < kSlots; ++i) table[static_cast<std::size_t>(i * kEntry)] = '1';
-  EXPECT_FALSE(
-      hashed_lookup("zz", table.data(), kEntry, kSlots, table.data() + table.size(), 0, &slot));
+  EXPECT_FALSE(input::hashed_lookup("zz", table.data(), kEntry, kSlots, table.data() + table.size(),
+                                    0, &slot));
   EXPECT_EQ(slot, nullptr);
 }
 
@@ -302,16 +302,14 @@ TEST_F(SymbolsTest, LabelsNumberFromOneForTheRun) {
 }
 
 TEST_F(SymbolsTest, ControlFramesHoldLevelAndTwoLabels) {
-  codegen::stack_level = -6;
   ControlFrame loop{};
-  push_control(loop);
+  push_control(loop, -6);
   EXPECT_EQ(loop.entry_stack_level, -6);
   EXPECT_EQ(loop.continue_label, 1);
   EXPECT_EQ(loop.exit_label, 2);
   EXPECT_EQ(control_top, 1);
-  codegen::stack_level = -10;
   ControlFrame sw{};
-  push_control(sw);
+  push_control(sw, -10);
   control_stack[static_cast<std::size_t>(control_top - 1)].continue_label = 0;
   EXPECT_EQ(sw.continue_label, 3);  // the caller's copy is not the stacked frame
 
@@ -334,10 +332,10 @@ TEST_F(SymbolsTest, ControlFramesHoldLevelAndTwoLabels) {
 
 TEST_F(SymbolsTest, NineFramesFitTheTenthEndsTheRun) {
   ControlFrame f{};
-  for (int i = 0; i < 9; ++i) push_control(f);
+  for (int i = 0; i < 9; ++i) push_control(f, 0);
   EXPECT_EQ(control_top, 9);
   EXPECT_EQ(label_counter, 18);
-  EXPECT_EQ(run_end_status([&] { push_control(f); }), 7);
+  EXPECT_EQ(run_end_status([&] { push_control(f, 0); }), 7);
   EXPECT_TRUE(reported("control statement nesting limit"));
   EXPECT_EQ(label_counter, 20);  // both labels drawn before the refusal
   EXPECT_EQ(control_top, 9);

@@ -1,0 +1,96 @@
+// The output primitives, the listing copy and the write-error path.
+#include "output/output.h"
+
+namespace mivo::output {
+
+Options options;
+
+namespace {
+
+// Characters below 32 or above 127 end a printed text.
+bool printable(char c) {
+  return static_cast<signed char>(c) >= ' ';
+}
+
+}  // namespace
+
+void put_char(char c) {
+  platform::write_char(options.output_file, c);
+}
+
+void print_string(const char* text) {
+  poll_keyboard();
+  for (const char* p = text; printable(*p); ++p) put_char(*p);
+}
+
+void print_line(const char* text) {
+  print_string(text);
+  put_char('\n');
+}
+
+void print_name(const char* name) {
+  print_string("_");
+  for (const char* p = name; printable(*p); ++p) put_char(*p);
+}
+
+void print_decimal(std::int16_t value) {
+  std::uint16_t rest = static_cast<std::uint16_t>(value);
+  if (value < 0) {
+    put_char('-');
+    rest = static_cast<std::uint16_t>(-static_cast<int>(value));
+  }
+  bool written = false;
+  for (std::uint16_t divisor = 10000; divisor != 0;
+       divisor = static_cast<std::uint16_t>(divisor / 10)) {
+    const int digit = rest / divisor;
+    rest = static_cast<std::uint16_t>(rest % divisor);
+    if (digit != 0 || divisor == 1 || written) {
+      put_char(static_cast<char>('0' + digit));
+      written = true;
+    }
+  }
+}
+
+void put_text(const char* text) {
+  platform::write_string(options.output_file, text);
+}
+
+// Ctrl-S pauses the terminal itself, so there is nothing to do for it here.
+void poll_keyboard() {
+  if (!platform::interrupt_pending()) return;
+  platform::clear_interrupt();
+  platform::end_run(2);
+}
+
+void list_line(const char* text, int length) {
+  const int listing = options.listing_file;
+  if (listing == options.output_file) platform::write_char(listing, ';');
+  platform::write_string(listing, text);
+  if (text[length - 1] != '\n') platform::write_char(listing, '\n');
+}
+
+// A write cut short by Ctrl-C is the user's stop: status 2.
+void report_write_error(int handle) {
+  if (platform::interrupt_pending()) platform::end_run(2);
+  if (handle != options.output_file) return;
+  platform::write_string(platform::kStderr, "write error on ");
+  platform::write_string(platform::kStderr,
+                         handle == platform::kStdout || options.output_name == nullptr
+                             ? "standard output"
+                             : options.output_name);
+  platform::write_string(platform::kStderr, "\n");
+  platform::end_run(7);
+}
+
+// The last buffered bytes are written by the close, so only then is it
+// known that all of the output arrived.
+void close_output() {
+  platform::close_file(options.output_file);
+  if (platform::write_failed(options.output_file)) report_write_error(options.output_file);
+}
+
+void reset() {
+  options = {};
+}
+
+}  // namespace mivo::output
