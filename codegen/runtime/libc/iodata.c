@@ -1,8 +1,9 @@
-/* The stream tables (their sizes are NBUF, BUFSIZE and NHANDLE of libio.h). */
+/* The stream tables, one entry per handle below NHANDLE (20): the buffer, the
+   mode bits, the buffer position and count, and the character that ungetc
+   pushed back plus 1 (0 for none). */
 
-char iobuf[768];
-int bufused[6];
-int hbuf[20];
-int hmode[20];
-int hpos[20];
-int hcnt[20];
+int _hbuf[20];
+int _hmode[20];
+int _hpos[20];
+int _hcnt[20];
+int _hunget[20];

@@ -1,0 +1,19 @@
+/* Reads a line of at most n - 1 characters, newline included, into buf and
+   ends it with a zero byte; gives buf, or 0 at the end of the input when
+   nothing was read. */
+fgets(buf, n, fd) char *buf; int n; int fd;
+{
+  char *p;
+  int c;
+  p = buf;
+  while (n > 1) {
+    c = fgetc(fd);
+    if (c == -1) break;
+    *p++ = c;
+    n--;
+    if (c == '\n') break;
+  }
+  *p = 0;
+  if (p == buf) return 0;
+  return buf;
+}

@@ -1,0 +1,46 @@
+/* Character output. */
+
+#include "libio.h"
+
+/* One byte into the stream, unchanged; 1, or 0 after a write error. */
+_putbyte(c, fd) int c; int fd;
+{
+  char *b;
+  char one[1];
+  b = _hbuf[fd];
+  if (b == 0) {
+    one[0] = c;
+    if (_hmode[fd] & MAPPEND) lseek(fd, 0, 2);
+    if (write(fd, one, 1) == 1) return 1;
+    _hmode[fd] = _hmode[fd] | MERR;
+    return 0;
+  }
+  if (_hcnt[fd]) _unread(fd);
+  if (_hpos[fd] >= BUFSIZE && fflush(fd)) return 0;
+  b[_hpos[fd]++] = c;
+  return 1;
+}
+
+/* Writes the character c (a text stream writes CR LF for "\n"); gives c as an
+   unsigned char, or EOF. The standard output and error are sent at each "\n". */
+fputc(c, fd) int c; int fd;
+{
+  int mode;
+  mode = _fdinit(fd);
+  if ((mode & MWRITE) == 0) return EOF;
+  c = c & 255;
+  if (c == '\n' && (mode & MTEXT) && !_putbyte(13, fd)) return EOF;
+  if (!_putbyte(c, fd)) return EOF;
+  if (c == '\n' && fd < 3 && fflush(fd)) return EOF;
+  return c;
+}
+
+putc(c, fd) int c; int fd;
+{
+  return fputc(c, fd);
+}
+
+putchar(c) int c;
+{
+  return fputc(c, 1);
+}
