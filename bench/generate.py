@@ -226,7 +226,7 @@ class Generator:
         if choice == "cond" and depth < 2:
             test = "%s %s %s" % (r.pick(self.vars_of(SCALARS)).name,
                                  r.pick(["<", "==", "!=", ">", "&"]), self.unary(depth + 2))
-            return "%s ? %s : %s" % (test, self.unary(depth + 1),
+            return "(%s ? %s : %s)" % (test, self.unary(depth + 1),
                                      self.unary(depth + 1))
         if choice == "assign" and depth < 2:
             return "(%s = %s)" % (self.lvalue(), self.expr(depth + 2))
@@ -393,6 +393,7 @@ class Generator:
         elif kind == "comment":
             if r.chance(50):
                 self.emit("/* %s %s */" % (r.pick(WORDS), r.pick(WORDS)), ind)
+                self.fit(lambda: self.assignment() + ";", ind)
             else:
                 self.emit("/* %s" % r.pick(WORDS), ind)
                 self.fit(lambda: "   %s %s */ %s;" % (r.pick(WORDS), r.pick(WORDS), self.assignment()), ind)
