@@ -48,6 +48,9 @@ extern std::int16_t stack_level;  // offset of SP from BP in bytes
 extern bool value_used;           // the value left in AX by staged code is needed after it
 
 void emit(PCode pcode, std::int16_t operand = 0);
+// Issues a PCode that moves SP for code that leaves early (return, break,
+// continue); the code after it is compiled at the level it had.
+void emit_keeping_level(PCode pcode, std::int16_t operand);
 void stage_begin(StagePos& before, StagePos& start);
 void stage_end(StagePos before, StagePos start);
 void stage_flush();

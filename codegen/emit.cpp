@@ -80,6 +80,12 @@ void emit(PCode pcode, std::int16_t operand) {
   ++stage_position;
 }
 
+void emit_keeping_level(PCode pcode, std::int16_t operand) {
+  const std::int16_t level = stack_level;
+  emit(pcode, operand);
+  stack_level = level;
+}
+
 // Opens a region; before is the write position on entry (kNoPos when staging
 // was off), start the position where the region begins.
 void stage_begin(StagePos& before, StagePos& start) {

@@ -97,12 +97,12 @@ bool parse_constant(ValueDescriptor& d) {
     d.constant_type = parse_char_constant(d.constant_value);
   }
   if (d.is_constant()) {
-    emit(PCode::LDW_A_I, d.constant_value);
+    load_constant(d);
     return true;
   }
   std::int16_t offset = 0;
   if (parse_string(offset)) {
-    emit(PCode::ADDR_A_LIT, offset);
+    load_literal_address(offset);
     return true;
   }
   return false;

@@ -102,26 +102,6 @@ static_assert(list_matches_rows(kShiftOps));
 static_assert(list_matches_rows(kAdditiveOps));
 static_assert(list_matches_rows(kMultiplicativeOps));
 
-// One row of the test-and-jump table of compile_condition: after a
-// comparison of a value with constant 0 (last_op), the jump taken when the
-// comparison is false. NONE means no test at all.
-struct ZeroTest {
-  PCode comparison;
-  PCode jump;
-};
-constexpr std::array<ZeroTest, 10> ZeroTestTable{{
-    {PCode::CMP_EQ, PCode::JMP_IF_NZ},
-    {PCode::CMP_ULE, PCode::JMP_IF_NZ},
-    {PCode::CMP_NE, PCode::JMP_IF_Z},
-    {PCode::CMP_UGT, PCode::JMP_IF_Z},
-    {PCode::CMP_GT, PCode::JMP_IF_LE0},
-    {PCode::CMP_GE, PCode::JMP_IF_NEG},
-    {PCode::CMP_LT, PCode::JMP_IF_GE0},
-    {PCode::CMP_LE, PCode::JMP_IF_GT0},
-    {PCode::CMP_ULT, PCode::JMP_L},
-    {PCode::CMP_UGE, PCode::NONE},
-}};
-
 // Compiles a binary level: operands at the next level, joined left to right
 // by the operators of the list.
 bool parse_binary_level(LevelOperators ops, Level next, ValueDescriptor& d) {
@@ -159,27 +139,8 @@ bool parse_logical_level(const char* op, PCode jump, std::int16_t jump_value,
     return lvalue;
   }
   load_and_jump(lvalue, jump, taken, d);
-  emit(PCode::LDW_A_I, fall_value);
-  const std::int16_t end = symbols::new_label();
-  emit(PCode::JMP_L, end);
-  emit(PCode::LABEL, taken);
-  emit(PCode::LDW_A_I, jump_value);
-  emit(PCode::LABEL, end);
-  d.indirect_type = DataType::TyNone;
-  d.pointer_type = DataType::TyNone;
-  d.drop_constant();
-  d.zero_mark = codegen::kNoPos;
+  issue_logical_result(taken, jump_value, fall_value, d);
   return false;
-}
-
-// Brings an operand into AX: the fetch of an lvalue or the load of a
-// constant; any other value is there already.
-void load_value(bool lvalue, const ValueDescriptor& d) {
-  if (lvalue) {
-    fetch(d);
-  } else if (d.is_constant()) {
-    emit(PCode::LDW_A_I, d.constant_value);
-  }
 }
 
 // Compiles one branch of "?:" and leaves its value in AX.
@@ -213,18 +174,6 @@ void merge_branches(ValueDescriptor& d, const ValueDescriptor& a, const ValueDes
 
 }  // namespace
 
-DataType symbol_type(SymbolRef s) {
-  return s == symbols::kNoSymbol ? DataType::TyNone : symbols::data_type(s);
-}
-
-Identity symbol_identity(SymbolRef s) {
-  return s == symbols::kNoSymbol ? Identity::IdLabel : symbols::identity(s);
-}
-
-void drop_back(StagePos pos) {
-  codegen::stage_end(pos, codegen::kNoPos);
-}
-
 // Runs a level in a staging region of its own; the code of a constant
 // operand is dropped again (the consumer loads the constant itself).
 bool parse_level(Level level, ValueDescriptor& d) {
@@ -242,9 +191,7 @@ bool parse_level(Level level, ValueDescriptor& d) {
 // at this level again (right-associative).
 bool parse_assignment(ValueDescriptor& d) {
   const bool lvalue = parse_level(parse_conditional, d);
-  if (d.is_constant()) {
-    emit(PCode::LDW_A_I, d.constant_value);
-  }
+  load_value(false, d);
   const BinaryOp* row = nullptr;
   for (const BinaryOp& candidate : AssignOpTable) {
     if (input::match_text(candidate.text)) {
@@ -264,12 +211,11 @@ bool parse_assignment(ValueDescriptor& d) {
   ValueDescriptor right;
   if (target.indirect_type != DataType::TyNone) {
     if (compound) {
-      emit(PCode::PUSH_A);
-      fetch(d);
+      save_target_address(d);
     }
     apply_binary(row->signed_op, row->unsigned_op, parse_assignment, d, right);
     if (compound) {
-      emit(PCode::POP_B);
+      restore_target_address();
     }
   } else if (compound) {
     fetch(d);
@@ -358,47 +304,6 @@ bool parse_multiplicative(ValueDescriptor& d) {
   return parse_binary_level(kMultiplicativeOps, parse_unary, d);
 }
 
-// Issues the one load that brings an lvalue's value into AX.
-void fetch(const ValueDescriptor& d) {
-  if (d.indirect_type != DataType::TyNone) {
-    if (type_size(d.indirect_type) == 2) {
-      emit(PCode::LDW_A_X, 0);
-    } else if (symbols::is_unsigned(symbol_type(d.symbol))) {
-      emit(PCode::LDUB_A_X, 0);
-    } else {
-      emit(PCode::LDB_A_X, 0);
-    }
-    return;
-  }
-  const DataType type = symbol_type(d.symbol);
-  if (symbol_identity(d.symbol) == Identity::IdPointer || type_size(type) == 2) {
-    emit(PCode::LDW_A_M, d.symbol);
-  } else if (symbols::is_unsigned(type)) {
-    emit(PCode::LDUB_A_M, d.symbol);
-  } else {
-    emit(PCode::LDB_A_M, d.symbol);
-  }
-}
-
-// Issues the one store of AX (or AL) into the target; for an indirect target
-// the address is in BX.
-void store(const StoreTarget& target) {
-  if (target.indirect_type != DataType::TyNone) {
-    emit(type_size(target.indirect_type) == 1 ? PCode::STB_X_A : PCode::STW_X_A, 0);
-    return;
-  }
-  const bool byte = symbol_identity(target.symbol) != Identity::IdPointer &&
-                    type_size(symbol_type(target.symbol)) == 1;
-  emit(byte ? PCode::STB_M_A : PCode::STW_M_A, target.symbol);
-}
-
-// Brings an operand into AX (fetch or load of the constant) and issues the
-// jump with the label.
-void load_and_jump(bool lvalue, PCode jump, std::int16_t label, const ValueDescriptor& d) {
-  load_value(lvalue, d);
-  emit(jump, label);
-}
-
 DataType parse_expression(std::int16_t& value) {
   ValueDescriptor d;
   if (parse_assignment(d)) {
@@ -466,21 +371,7 @@ void compile_condition(std::int16_t false_label, bool parenthesised) {
     }
     return;
   }
-  const ZeroTest* row = nullptr;
-  for (const ZeroTest& candidate : ZeroTestTable) {
-    if (candidate.comparison == d.last_op) {
-      row = &candidate;
-      break;
-    }
-  }
-  if (d.zero_mark != codegen::kNoPos && row != nullptr) {
-    drop_back(d.zero_mark);
-    if (row->jump != PCode::NONE) {
-      emit(row->jump, false_label);
-    }
-  } else {
-    emit(PCode::JMP_IF_Z, false_label);
-  }
+  jump_when_false(d, false_label);
   codegen::stage_end(before, start);
 }
 

@@ -5,7 +5,6 @@
 
 namespace mivo::expr {
 
-using codegen::emit;
 using codegen::PCode;
 using codegen::StagePos;
 using symbols::Identity;
@@ -21,7 +20,7 @@ bool compile_subscript(SymbolRef s, bool lvalue, ValueDescriptor& d) {
     input::require_token("]");
     return false;
   }
-  if (d.pointer_type != DataType::TyNone) {
+  if (d.is_address()) {
     if (lvalue) {
       fetch(d);
     }
@@ -31,86 +30,32 @@ bool compile_subscript(SymbolRef s, bool lvalue, ValueDescriptor& d) {
   StagePos before = codegen::kNoPos;
   StagePos start = codegen::kNoPos;
   codegen::stage_begin(before, start);
+  // The base address in AX is the left operand: it ends in BX.
+  ValueDescriptor base;
   ValueDescriptor index;
-  apply_binary(PCode::NONE, PCode::NONE, parse_assignment, index, index);
+  apply_binary(PCode::NONE, PCode::NONE, parse_assignment, base, index);
   input::require_token("]");
-  const bool words = type_size(symbol_type(s)) == 2;
-  if (index.is_constant()) {
-    drop_back(before);
-    if (index.constant_value != 0) {
-      const auto k = static_cast<std::uint16_t>(index.constant_value);
-      emit(PCode::LDW_B_I, static_cast<std::int16_t>(words ? k << 1 : k));
-      emit(PCode::ADD_AB);
-    }
-  } else {
-    if (words) {
-      emit(PCode::DBL_A);
-    }
-    emit(PCode::ADD_AB);
-  }
-  d.pointer_type = DataType::TyNone;
-  d.indirect_type = symbol_type(s);
+  index_element(s, index, before, d);
   return true;
 }
 
 // After "(": calls the function s by name, or through the address in AX.
 void compile_postfix_call(SymbolRef s, bool lvalue, ValueDescriptor& d) {
-  if (s == symbols::kNoSymbol) {
-    compile_call(symbols::kNoSymbol);
-  } else if (symbols::identity(s) != Identity::IdFunction) {
-    if (lvalue && d.constant_value == 0) {
-      fetch(d);
-    }
-    compile_call(symbols::kNoSymbol);
-  } else {
-    compile_call(s);
+  const bool by_name = s != symbols::kNoSymbol && symbols::identity(s) == Identity::IdFunction;
+  if (!by_name) {
+    load_call_address(s, lvalue, d);
   }
-  d.drop_constant();
-  d.symbol = symbols::kNoSymbol;
-  // Every function returns an int: the result of a call through a pointer
-  // variable is no address, so arithmetic on it must not scale.
-  d.pointer_type = DataType::TyNone;
-  d.indirect_type = DataType::TyNone;
+  compile_call(by_name ? s : symbols::kNoSymbol);
+  describe_call_result(d);
 }
 
-// A local name: every local is reached through its address from BP.
+// A local name other than a label.
 bool primary_local(SymbolRef s, ValueDescriptor& d) {
-  const Identity id = symbols::identity(s);
-  if (id == Identity::IdLabel) {
+  if (symbols::identity(s) == Identity::IdLabel) {
     report_invalid_expression();
     return false;
   }
-  emit(PCode::ADDR_A_S, symbols::offset(s));
-  d.symbol = s;
-  d.indirect_type = symbols::data_type(s);
-  if (id == Identity::IdArray) {
-    d.pointer_type = symbols::data_type(s);
-    return false;
-  }
-  if (id == Identity::IdPointer) {
-    d.indirect_type = DataType::TyUInt;
-    d.pointer_type = symbols::data_type(s);
-  }
-  return true;
-}
-
-// A global name: variables and pointers are direct lvalues, arrays give
-// their address, a function is completed by parse_postfix.
-bool primary_global(SymbolRef s, ValueDescriptor& d) {
-  d.symbol = s;
-  switch (symbols::identity(s)) {
-    case Identity::IdFunction:
-      return false;
-    case Identity::IdArray:
-      emit(PCode::ADDR_A_M, s);
-      d.pointer_type = symbols::data_type(s);
-      return false;
-    case Identity::IdPointer:
-      d.pointer_type = symbols::data_type(s);
-      return true;
-    default:
-      return true;
-  }
+  return describe_local(s, d);
 }
 
 }  // namespace
@@ -139,8 +84,7 @@ bool parse_postfix(ValueDescriptor& d) {
     }
   }
   if (symbol_identity(s) == Identity::IdFunction) {
-    emit(PCode::ADDR_A_M, s);
-    d.symbol = symbols::kNoSymbol;
+    load_function_address(d);
     return false;
   }
   return lvalue;
@@ -172,7 +116,7 @@ bool parse_primary(ValueDescriptor& d) {
     }
     s = symbols::find_global(name);
     if (s != symbols::kNoSymbol) {
-      return primary_global(s, d);
+      return describe_global(s, d);
     }
     d.symbol = symbols::add_symbol(name, Identity::IdFunction, DataType::TyInt, 0, 0,
                                    symbols::Table::Global, symbols::Storage::StImplicit);

@@ -17,33 +17,12 @@ void apply_prefix(PCode op, ValueDescriptor& d) {
   if (parse_unary(d)) {
     fetch(d);
   }
-  emit(op);
-  const auto v = static_cast<std::uint16_t>(d.constant_value);
-  switch (op) {
-    case PCode::NOT_A:
-      d.constant_value = static_cast<std::int16_t>(~v);
-      break;
-    case PCode::LNOT_A:
-      d.constant_value = v == 0 ? 1 : 0;
-      break;
-    default:
-      d.constant_value = static_cast<std::int16_t>(static_cast<std::uint16_t>(0u - v));
-      break;
-  }
-  d.zero_mark = codegen::kNoPos;
+  apply_prefix_op(op, d);
 }
 
 // "*": the value is the address of an object of the symbol's type.
 bool apply_indirection(ValueDescriptor& d) {
-  if (parse_unary(d)) {
-    fetch(d);
-  }
-  const DataType type = symbol_type(d.symbol);
-  d.indirect_type = type == DataType::TyNone ? DataType::TyInt : type;
-  d.pointer_type = DataType::TyNone;
-  d.constant_type = DataType::TyNone;
-  d.zero_mark = codegen::kNoPos;
-  d.constant_value = 1;
+  dereference(parse_unary(d), d);
   return true;
 }
 
@@ -53,10 +32,7 @@ bool apply_address(ValueDescriptor& d) {
     input::report_error("illegal address");
     return false;
   }
-  d.pointer_type = symbol_type(d.symbol);
-  if (d.indirect_type == DataType::TyNone) {
-    emit(PCode::ADDR_A_M, d.symbol);
-  }
+  take_address(d);
   return false;
 }
 
@@ -160,19 +136,6 @@ bool parse_unary(ValueDescriptor& d) {
     return apply_postfix_step(lvalue, PCode::DEC_A_N, PCode::INC_A_N, d);
   }
   return lvalue;
-}
-
-// Increments or decrements an lvalue by one element and stores it back; undo
-// (postfix forms) then restores the old value in AX.
-void step_lvalue(PCode first, ValueDescriptor& d, PCode undo) {
-  fetch(d);
-  const std::int16_t step =
-      d.pointer_type != DataType::TyNone ? static_cast<std::int16_t>(type_size(d.pointer_type)) : 1;
-  emit(first, step);
-  store(StoreTarget{d.symbol, d.indirect_type});
-  if (undo != PCode::NONE) {
-    emit(undo, step);
-  }
 }
 
 // A primary that cannot be compiled: the expression gets the value 0 and one

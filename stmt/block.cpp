@@ -42,9 +42,7 @@ void compile_block() {
 // compiled at the level it had.
 void compile_return() {
   if (!input::at_statement_end()) expr::compile_expression(true);
-  const std::int16_t level = codegen::stack_level;
-  codegen::emit(PCode::LEAVE, 0);
-  codegen::stack_level = level;
+  codegen::emit_keeping_level(PCode::LEAVE, 0);
 }
 
 }  // namespace mivo::stmt

@@ -71,10 +71,8 @@ std::int16_t label_number(bool defining) {
 // Releases what was allocated since the frame's statement began, jumps, and
 // goes on compiling at the level the block had.
 static void jump_out(const symbols::ControlFrame& frame, std::int16_t target) {
-  const std::int16_t level = codegen::stack_level;
-  codegen::emit(PCode::ADJ_SP, frame.entry_stack_level);
+  codegen::emit_keeping_level(PCode::ADJ_SP, frame.entry_stack_level);
   codegen::emit(PCode::JMP_L, target);
-  codegen::stack_level = level;
 }
 
 // break: to the exit of the innermost loop or switch.
