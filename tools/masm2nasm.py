@@ -21,7 +21,9 @@ matter most:
 - Conditional jumps are 2-byte short jumps (there is no other form on the 8086); JMP NEAR PTR
   is the 3-byte jump, so "OR AX,AX / JE $+5 / JMP NEAR PTR _n" keeps its $+5 exact.
 - MOV reg,DATA (the paragraph of the data segment) becomes CS plus the paragraph distance of
-  the data segment, which the linker script provides as __mivo_dseg.
+  the data segment, which the linker script provides as __mivo_dseg. For a .EXE program
+  (relocatable=True) it becomes MOV reg,__mivo_dseg instead, and the offset of that word goes
+  into section RELOCS, from which mivo-dos writes the MZ relocation table.
 - END name marks name as the program entry: a 3-byte jump to it is put in section ENTRY,
   which the linker script places first, at offset 100h of the .COM image.
 
@@ -347,9 +349,11 @@ DATA_DIRECTIVES = {"DB": 1, "DW": 2}
 
 
 class Translator:
-    def __init__(self, filename, lines):
+    def __init__(self, filename, lines, relocatable=False):
         self.filename = filename
         self.lines = lines
+        self.relocatable = relocatable
+        self.fixups = 0  # the MOV reg,DATA words of a relocatable module
         self.symbols = {"DATA": Symbol("DATA", "SEGMENT"), "CODE": Symbol("CODE", "SEGMENT")}
         self.out = []
         self.segment = None
@@ -846,6 +850,13 @@ class Translator:
             raise TranslateError("the segment name DATA is only loaded with MOV reg16,DATA")
         self.uses_dseg = True
         r = dest.text
+        if self.relocatable:
+            # A word that DOS relocates: the paragraph of DATA counted from the load image.
+            # MOV r16,imm16 is one opcode byte, then the word.
+            self.fixups += 1
+            label = f"..@mivo_fix{self.fixups}"
+            return (f"{label}: mov {r},strict word __mivo_dseg\n"
+                    f"section RELOCS align=2\n dw {label}+1\nsection {self.segment}")
         # CS plus the paragraph distance of DATA from CS; PUSHF/POPF keep the flags, as MOV does.
         return f"mov {r},cs\n pushf\n add {r},__mivo_dseg\n popf"
 
@@ -898,11 +909,11 @@ def parse_statement(line):
     return label, word, rest
 
 
-def translate_text(filename, text):
+def translate_text(filename, text, relocatable=False):
     lines = text.replace("\r\n", "\n").replace("\r", "\n").split("\n")
     if lines and lines[-1] == "":
         lines.pop()
-    return Translator(filename, lines).translate()
+    return Translator(filename, lines, relocatable).translate()
 
 
 def main(argv):

@@ -11,7 +11,10 @@ SECTIONS
   .data 0 : AT(ALIGN(LOADADDR(.text) + SIZEOF(.text), 16)) { *(DATA) }
   __mivo_dseg = LOADADDR(.data) >> 4;
   __mivo_image_end = LOADADDR(.data) + SIZEOF(.data);
+  /* Relocated words exist only in modules assembled for a .EXE (mivo-exe.ld). */
+  .relocs 0 (INFO) : { *(RELOCS) }
   /DISCARD/ : { *(.note*) *(.comment) }
 }
+ASSERT(SIZEOF(.relocs) == 0, "a module assembled for a .EXE program is linked into a .COM file")
 ASSERT(__mivo_entry == 0x100, "the program has no entry: link the run-time library (END __main)")
 ASSERT(__mivo_image_end <= 0xFF00, "the program is too large for a .COM file")

@@ -21,7 +21,8 @@ def find_mivo(explicit):
 
 def compile_c(mivo, sources, options, asm_path, cwd="."):
     """One mivo run over the sources; its diagnostics count as errors. mivo takes a word
-    that begins with '/' for an option, so the sources are named relative to cwd."""
+    that begins with '/' for an option, so the sources are named relative to cwd. Returns
+    what mivo wrote on its standard error (the banner), which mivo-dos -v shows."""
     names = [os.path.relpath(s, cwd) if os.path.isabs(s) else s for s in sources]
     for n in names:
         if n.startswith("-") or n.startswith("/"):
@@ -37,3 +38,4 @@ def compile_c(mivo, sources, options, asm_path, cwd="."):
         raise BuildError(f"mivo {' '.join(names)}: compile errors\n{err}")
     with open(asm_path, "wb") as f:
         f.write(proc.stdout)
+    return err

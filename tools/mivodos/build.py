@@ -1,0 +1,80 @@
+"""The build: the program's C files compiled by mivo in one run (one module), each .asm file a
+module of its own, every module translated and assembled, then linked after them the C
+library and, last, the run-time library, into a .COM or .EXE program."""
+
+import os
+import shutil
+import tempfile
+from pathlib import Path
+
+from . import library
+from .assemble import assemble
+from .compile import compile_c
+from .errors import BuildError
+from .link import link, write_program
+
+
+def is_asm(name):
+    return name.lower().endswith(".asm")
+
+
+def is_exe(name):
+    return name.lower().endswith(".exe")
+
+
+def default_output(sources):
+    """HELLO.COM for hello.c: the first source's base name in upper case, in the current
+    directory."""
+    return os.path.splitext(os.path.basename(sources[0]))[0].upper() + ".COM"
+
+
+def build(opts, layout, log=None):
+    """Builds the program that opts describe (the options of mivo-dos build); returns the
+    name of the program file."""
+    c_files = [s for s in opts.sources if not is_asm(s)]
+    asm_files = [s for s in opts.sources if is_asm(s)]
+    out = opts.output or default_output(opts.sources)
+    exe = is_exe(out)
+    for s in opts.sources:
+        if not os.path.isfile(s):
+            raise BuildError(f"{s}: no such file")
+    mivo = layout.find_mivo(opts.mivo) if c_files or not opts.nolib else None
+    work = opts.keep or tempfile.mkdtemp(prefix="mivo-dos-")
+    os.makedirs(work, exist_ok=True)
+    try:
+        objects = []
+
+        def module_object(name):
+            stem = os.path.splitext(os.path.basename(name))[0]
+            return os.path.join(work, f"{len(objects):02d}_{stem}.o")
+
+        if c_files:
+            prog_asm = os.path.join(work, os.path.splitext(os.path.basename(c_files[0]))[0].upper()
+                                    + ".ASM")
+            mivo_options = (["-no"] if opts.no_optimize else []) + \
+                           ([f"-l{opts.listing}"] if opts.listing is not None else [])
+            if log:
+                log(" ".join(["mivo"] + c_files + mivo_options))
+            banner = compile_c(mivo, c_files, mivo_options, prog_asm)
+            if log and banner:
+                log(banner.rstrip("\n"), raw=True)
+            objects.append(assemble(prog_asm, module_object(prog_asm), exe=exe,
+                                    generated=opts.keep is None, log=log))
+        for a in asm_files:
+            objects.append(assemble(a, module_object(a), exe=exe, log=log))
+        # The C library, then the run-time library last: its DATA ends where the heap begins.
+        objects += library.for_build(layout, mivo, not opts.no_optimize, exe, not opts.nolib,
+                                     work, log)
+        elf = os.path.join(work, "prog.elf")
+        map_path = None
+        if opts.map:
+            map_path = opts.map if isinstance(opts.map, str) else \
+                str(Path(out).with_suffix(".MAP"))
+        link(objects, layout.linker_script(exe), elf, map_path, log=log)
+        write_program(elf, out, exe, work, log=log)
+    finally:
+        if opts.keep is None:
+            shutil.rmtree(work, ignore_errors=True)
+    if log:
+        log(f"wrote {out} ({os.path.getsize(out)} bytes)")
+    return out

@@ -1,0 +1,201 @@
+"""The command line of mivo-dos: the subcommands build, run and library."""
+
+import argparse
+import os
+import re
+import sys
+import tempfile
+
+from . import VERSION
+from .build import build, is_asm
+from .dosbox import TIMEOUT_STATUS, run_program
+from .errors import BuildError
+from .library import write_library
+from .paths import Layout
+
+PROG = "mivo-dos"
+SUBCOMMANDS = ("build", "run", "library")
+DESCRIPTION = """\
+Builds DOS programs from C with mivo and Debian's tools, and runs them under DOSBox.
+
+  mivo-dos [build] [options] FILE.c... [FILE.asm...] [-o NAME.COM|NAME.EXE]
+  mivo-dos run [options] FILE.c... [FILE.asm...]|PROG.COM|PROG.EXE [--] [ARGS...]
+  mivo-dos library DIR
+
+Exit status: 0 done (run: the program's own status), 1 a failed build or run, 2 a usage
+error, 124 (run) the program was stopped at its time limit."""
+
+
+class Parser(argparse.ArgumentParser):
+    def error(self, message):
+        self.print_usage(sys.stderr)
+        sys.stderr.write(f"{PROG}: {message}\n")
+        sys.exit(2)
+
+
+def listing_digit(text):
+    if not re.fullmatch(r"[0-9]", text):
+        raise argparse.ArgumentTypeError("-l takes one digit (-l1: the listing into the output)")
+    return int(text)
+
+
+def add_build_options(p):
+    p.add_argument("-o", dest="output", metavar="NAME",
+                   help="the program to write: NAME.COM, or NAME.EXE for an MZ executable "
+                        "(default: the first source's name in upper case, .COM)")
+    p.add_argument("-no", dest="no_optimize", action="store_true",
+                   help="compile without mivo's peephole optimizer")
+    p.add_argument("-l", dest="listing", type=listing_digit, metavar="#",
+                   help="-l1: the source lines as comments in the program's assembly")
+    p.add_argument("--map", nargs="?", const=True, metavar="FILE",
+                   help="write the link map (default NAME.MAP beside the program)")
+    p.add_argument("--keep", metavar="DIR", help="keep the .ASM, .nasm and .o files in DIR")
+    p.add_argument("--nolib", action="store_true", help="do not link the C library")
+    p.add_argument("--mivo", metavar="PATH", help="the compiler to use")
+    p.add_argument("-v", "--verbose", action="store_true",
+                   help="show each step and the mivo banner")
+
+
+def make_parser():
+    parser = Parser(prog=PROG, description=DESCRIPTION, allow_abbrev=False,
+                    formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--version", action="version", version=f"{PROG} {VERSION}")
+    sub = parser.add_subparsers(dest="command", metavar="COMMAND")
+    b = sub.add_parser("build", help="build a .COM or .EXE program", allow_abbrev=False,
+                       description="Builds a DOS program: the C files compiled by mivo in one "
+                                   "run, each .asm file a module of its own, the C library "
+                                   "and the run-time library.")
+    add_build_options(b)
+    b.add_argument("sources", nargs="+", metavar="FILE", help="C files, then .asm files")
+    r = sub.add_parser("run", help="build when given C, then run under DOSBox",
+                       allow_abbrev=False,
+                       description="Runs a DOS program under DOSBox, headless: standard "
+                                   "input goes to the program, its standard output comes "
+                                   "to ours, its exit status is ours. C files are built first.")
+    add_build_options(r)
+    r.add_argument("--timeout", type=float, metavar="S",
+                   help="stop the program after S seconds with status 124 (default 60; "
+                        "none with --window)")
+    r.add_argument("--window", action="store_true",
+                   help="open a DOSBox window: keyboard and screen for the program")
+    r.add_argument("program", metavar="FILE.c|PROG.COM|PROG.EXE")
+    r.add_argument("args", nargs=argparse.REMAINDER, metavar="ARGS",
+                   help="further C or .asm files, then (after --) the program's arguments")
+    lib = sub.add_parser("library", help="compile the C library and the run-time library",
+                         allow_abbrev=False,
+                         description="Compiles the C library (libmivo.a, libmivo-no.a) and "
+                                     "the run-time library (mivort.o, mivort-exe.o) into DIR.")
+    lib.add_argument("--mivo", metavar="PATH", help="the compiler to use")
+    lib.add_argument("-v", "--verbose", action="store_true", help="show each step")
+    lib.add_argument("dir", metavar="DIR")
+    return parser, b
+
+
+def normalize(words):
+    """mivo's own spellings of its options: -NO and -L# in any case."""
+    out = []
+    for w in words:
+        if w.lower() == "-no":
+            w = "-no"
+        elif re.fullmatch(r"-[lL][0-9]", w):
+            w = w.lower()
+        out.append(w)
+    return out
+
+
+def make_log(verbose):
+    if not verbose:
+        return None
+
+    def log(message, raw=False):
+        sys.stderr.write(message + "\n" if raw else f"{PROG}: {message}\n")
+        sys.stderr.flush()
+    return log
+
+
+def split_run_words(opts):
+    """run: the sources (leading C and .asm words) and the program's arguments."""
+    words = list(opts.args)
+    sources = [opts.program]
+    if not opts.program.lower().endswith((".com", ".exe")):
+        while words and words[0] != "--" and (is_asm(words[0]) or words[0].lower().endswith(".c")):
+            sources.append(words.pop(0))
+    if words and words[0] == "--":
+        words.pop(0)
+    return sources, words
+
+
+def read_stdin():
+    """The command's standard input for the program: read to its end unless it is a terminal
+    (a headless DOSBox has no keyboard: the program then reads an empty input)."""
+    try:
+        if os.isatty(0):
+            return None
+        return sys.stdin.buffer.read()
+    except (OSError, ValueError):
+        return None
+
+
+def command_run(opts, layout, log):
+    sources, args = split_run_words(opts)
+    if sources[0].lower().endswith((".com", ".exe")):
+        if len(sources) > 1:
+            raise BuildError("run takes one program")
+        program = sources[0]
+        if not os.path.isfile(program):
+            raise BuildError(f"{program}: no such file")
+        return run_program(program, args, None if opts.window else read_stdin(),
+                           opts.timeout if opts.window else (opts.timeout or 60),
+                           window=opts.window, log=log)
+    with tempfile.TemporaryDirectory(prefix="mivo-run-") as tmp:
+        opts.sources = sources
+        if opts.output is None:
+            opts.output = os.path.join(tmp, os.path.splitext(os.path.basename(sources[0]))[0]
+                                       .upper() + ".COM")
+        program = build(opts, layout, log)
+        return run_program(program, args, None if opts.window else read_stdin(),
+                           opts.timeout if opts.window else (opts.timeout or 60),
+                           window=opts.window, log=log)
+
+
+def main(argv=None):
+    argv = list(sys.argv[1:] if argv is None else argv)
+    if argv and argv[0] not in SUBCOMMANDS and argv[0] not in ("-h", "--help", "--version"):
+        argv.insert(0, "build")  # the bare form: mivo-dos FILE.c...
+    if argv and argv[0] in ("build", "library"):
+        argv = normalize(argv)
+    elif argv and argv[0] == "run":
+        # mivo's options only before the program: what follows it is the program's.
+        n = next((i for i, w in enumerate(argv[1:], 1) if not w.startswith("-")), len(argv))
+        argv = normalize(argv[:n]) + argv[n:]
+    parser, build_parser = make_parser()
+    if not argv:
+        parser.print_usage(sys.stderr)
+        sys.stderr.write(f"{PROG}: name a C file to build (mivo-dos --help tells more)\n")
+        return 2
+    if argv[0] == "build":
+        # Options and files in any order: mivo-dos build a.c -o A.EXE b.c
+        opts = build_parser.parse_intermixed_args(argv[1:])
+        opts.command = "build"
+    else:
+        opts = parser.parse_args(argv)
+    log = make_log(opts.verbose)
+    layout = Layout()
+    try:
+        if opts.command == "build":
+            build(opts, layout, log)
+            return 0
+        if opts.command == "run":
+            if opts.timeout is not None and opts.timeout <= 0:
+                parser.error("--timeout takes a number of seconds above 0")
+            return command_run(opts, layout, log)
+        write_library(layout, layout.find_mivo(opts.mivo), opts.dir, log)
+        return 0
+    except BuildError as err:
+        sys.stderr.write(f"{PROG}: {err}\n")
+        return 1
+    except KeyboardInterrupt:
+        return 130
+
+
+__all__ = ["main", "TIMEOUT_STATUS"]

@@ -1,0 +1,188 @@
+"""Running a DOS program under DOSBox.
+
+Headless (the default), DOSBox runs with SDL's dummy video and audio drivers: no window and
+nothing painted on the terminal. The current directory is drive C: and the current drive,
+so the program finds the files named on its command line; a private folder is drive D:
+with the program, its standard input (a file) and its standard output (a file that is
+followed while DOSBox runs and copied to our standard output as it grows). A batch file
+runs the program and writes its exit status (IF ERRORLEVEL) into a file; DOSBox then exits.
+With window=True DOSBox opens its window, the program uses the keyboard and the screen,
+and the window waits for a key when the program has ended.
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from .errors import BuildError
+from .process import missing_tool
+
+TIMEOUT_STATUS = 124
+POLL_SECONDS = 0.01
+TAIL_LIMIT = 126  # characters of a DOS command tail
+
+DOSBOX_CONF = """[sdl]
+output=surface
+[dosbox]
+memsize=16
+[cpu]
+core=normal
+cycles=max
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+[autoexec]
+mount c "{cwd}"
+mount d "{stage}"
+c:
+call D:\\RUN.BAT
+exit
+"""
+
+
+def rc_batch():
+    """RC.BAT FILE writes the current ERRORLEVEL (0-255) into FILE. DOSBox creates the target
+    of every redirection on a line even when its IF is false, so the chain jumps to a single
+    ECHO instead of echoing under each IF."""
+    lines = ["@ECHO OFF"]
+    lines += [f"IF ERRORLEVEL {k} GOTO E{k}" for k in range(255, 0, -1)]
+    lines.append("GOTO E0")
+    for k in range(255, -1, -1):
+        lines += [f":E{k}", f"ECHO {k} >%1", "GOTO END"]
+    lines.append(":END")
+    return "\r\n".join(lines) + "\r\n"
+
+
+def dos_name(path):
+    """The program's name on drive D:: its own when it is a DOS 8.3 name, else PROG."""
+    stem, ext = os.path.splitext(os.path.basename(path))
+    if re.fullmatch(r"[A-Za-z0-9_$~!#&@^-]{1,8}", stem):
+        return stem.upper() + ext.upper()
+    return "PROG" + ext.upper()
+
+
+def command_tail(args):
+    """The program's arguments as one DOS command line, as a batch file must hold it."""
+    tail = " ".join(args)
+    for word in args:
+        if not word or any(c in word for c in ' \t"'):
+            raise BuildError(f"a DOS program's argument cannot be empty or hold blanks or "
+                             f"quotes: {word!r}")
+        if any(c in word for c in "<>|"):
+            raise BuildError(f"a DOS program's argument cannot hold < > or |: {word!r}")
+    if len(tail) > TAIL_LIMIT:
+        raise BuildError(f"the arguments are {len(tail)} characters long; DOS takes at most "
+                         f"{TAIL_LIMIT}")
+    return tail.replace("%", "%%")
+
+
+class Follower:
+    """Copies a growing file to a binary stream."""
+
+    def __init__(self, path, stream):
+        self.path = path
+        self.stream = stream
+        self.position = 0
+
+    def pump(self):
+        try:
+            with open(self.path, "rb") as f:
+                f.seek(self.position)
+                data = f.read()
+        except FileNotFoundError:
+            return
+        if data:
+            self.position += len(data)
+            self.stream.write(data)
+            self.stream.flush()
+
+
+def stop(proc):
+    """Ends DOSBox and everything it started: politely first, so that it writes out what the
+    program wrote, then by force."""
+    if proc.poll() is not None:
+        return
+    try:
+        os.killpg(proc.pid, signal.SIGTERM)
+        proc.wait(timeout=1)
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.wait()
+    except ProcessLookupError:
+        pass
+
+
+def run_program(program, args, stdin_data, timeout, window=False, log=None, stdout=None):
+    """Runs program (a .COM or .EXE file) with args under DOSBox and returns its exit status,
+    or TIMEOUT_STATUS when it was stopped after timeout seconds (None: no limit).
+    stdin_data: the bytes of its standard input (None: an empty one)."""
+    if shutil.which("dosbox") is None:
+        raise missing_tool("dosbox")
+    stdout = stdout or sys.stdout.buffer
+    tail = command_tail(args)
+    cwd = os.getcwd()
+    if '"' in cwd:
+        raise BuildError(f"DOSBox cannot mount a folder whose name holds a quote: {cwd}")
+    stage = tempfile.mkdtemp(prefix="mivo-run-")
+    try:
+        name = dos_name(program)
+        shutil.copyfile(program, os.path.join(stage, name))
+        with open(os.path.join(stage, "IN.TXT"), "wb") as f:
+            f.write(stdin_data or b"")
+        with open(os.path.join(stage, "RC.BAT"), "w", newline="") as f:
+            f.write(rc_batch())
+        command = f"D:\\{name}" + (f" {tail}" if tail else "")
+        if window:
+            batch = ["@ECHO OFF", command, "CALL D:\\RC.BAT D:\\RC.TXT", "ECHO.",
+                     "ECHO The program has ended.", "PAUSE"]
+        else:
+            batch = ["@ECHO OFF", f"{command} <D:\\IN.TXT >D:\\OUT.TXT",
+                     "CALL D:\\RC.BAT D:\\RC.TXT"]
+        with open(os.path.join(stage, "RUN.BAT"), "w", newline="") as f:
+            f.write("\r\n".join(batch) + "\r\n")
+        conf = os.path.join(stage, "dosbox.conf")
+        with open(conf, "w") as f:
+            f.write(DOSBOX_CONF.format(cwd=cwd, stage=stage))
+        env = dict(os.environ, HOME=stage)  # DOSBox writes its own settings under HOME
+        if not window:
+            env.update(SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+        if log:
+            log(f"dosbox: {command}" + ("" if window else " <stdin >stdout"))
+        errors = open(os.path.join(stage, "dosbox.err"), "w+b")
+        proc = subprocess.Popen(["dosbox", "-conf", conf, "-noconsole"], cwd=stage,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=errors, env=env, start_new_session=True)
+        follower = Follower(os.path.join(stage, "OUT.TXT"), stdout)
+        deadline = None if timeout is None else time.monotonic() + timeout
+        timed_out = False
+        try:
+            while proc.poll() is None:
+                follower.pump()
+                if deadline is not None and time.monotonic() > deadline:
+                    stop(proc)
+                    timed_out = True
+                    break
+                time.sleep(POLL_SECONDS)
+        finally:
+            stop(proc)
+        follower.pump()
+        if timed_out:
+            sys.stderr.write(f"mivo-dos: {os.path.basename(program)} did not end within "
+                             f"{timeout:g} seconds and was stopped\n")
+            return TIMEOUT_STATUS
+        try:
+            with open(os.path.join(stage, "RC.TXT"), "rb") as f:
+                return int(f.read().split()[0])
+        except (FileNotFoundError, IndexError, ValueError):
+            errors.seek(0)
+            text = errors.read().decode("latin-1").strip()
+            raise BuildError("DOSBox ended without running the program to its end"
+                             + (f":\n{text}" if text else ""))
+    finally:
+        shutil.rmtree(stage, ignore_errors=True)

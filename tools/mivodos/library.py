@@ -1,0 +1,92 @@
+"""The C library and the run-time library, compiled once and reused by every build.
+
+The compiled library is a folder with:
+- libmivo.a: every .c file of the C library compiled by mivo on its own, one object file
+  named after it, archived with ar so that ld takes only the modules a program refers to;
+- libmivo-no.a: the same compiled with -no (no peephole optimization), for builds with -no;
+- mivort.o and mivort-exe.o: the run-time library assembled for a .COM and for a .EXE program.
+
+`mivo-dos library DIR` writes it (the build does, with the project's mivo). A build takes it
+from beside the compiler (build tree) or from the installation; in the source tree a library
+older than its sources, the compiler or the translator is not used, and a build then
+compiles what it needs itself.
+"""
+
+import os
+from pathlib import Path
+
+from .assemble import assemble
+from .compile import compile_c
+from .errors import BuildError
+from .paths import libc_sources
+from .process import run
+
+ARCHIVES = {True: "libmivo.a", False: "libmivo-no.a"}  # by optimize
+RUNTIMES = {False: "mivort.o", True: "mivort-exe.o"}  # by exe
+
+
+def compile_archive(layout, mivo, optimize, work, archive, log=None):
+    """Compiles every module of the C library into work and archives them in archive."""
+    if layout.libc_dir is None:
+        raise BuildError("the compiled C library is missing from the installation")
+    os.makedirs(work, exist_ok=True)
+    objects = []
+    for source in libc_sources(layout.libc_dir):
+        stem = os.path.splitext(source)[0]
+        asm = os.path.join(work, stem.upper() + ".ASM")
+        compile_c(mivo, [source], [] if optimize else ["-no"], asm, cwd=str(layout.libc_dir))
+        objects.append(assemble(asm, os.path.join(work, stem + ".o"), log=log))
+    if os.path.exists(archive):
+        os.remove(archive)
+    run(["ar", "rcs", archive] + objects, "ar", log=log)
+    return archive
+
+
+def write_library(layout, mivo, out_dir, log=None):
+    """Writes the whole compiled library into out_dir (mivo-dos library)."""
+    out_dir = Path(out_dir)
+    out_dir.mkdir(parents=True, exist_ok=True)
+    for optimize, name in ARCHIVES.items():
+        work = out_dir / ("modules" if optimize else "modules-no")
+        compile_archive(layout, mivo, optimize, str(work), str(out_dir / (name + ".new")), log)
+        os.replace(out_dir / (name + ".new"), out_dir / name)
+    for exe, name in RUNTIMES.items():
+        assemble(layout.runtime_asm, str(out_dir / name), exe=exe, log=log)
+
+
+def up_to_date(layout, path, mivo):
+    """Whether a compiled file exists and is newer than what it is made from."""
+    try:
+        made = os.path.getmtime(path)
+    except OSError:
+        return False
+    if layout.installed:
+        return True
+    inputs = layout.library_inputs() + [Path(mivo)]
+    return all(os.path.getmtime(p) <= made for p in inputs)
+
+
+def for_build(layout, mivo, optimize, exe, with_libc, work, log=None):
+    """The library files a build links after its own modules: [C library archive] and the
+    run-time object, compiled ones when they are up to date, else made in work."""
+    files = []
+    if mivo is None:  # only .asm modules and no C library: nothing compiled to reuse
+        return [assemble(layout.runtime_asm, os.path.join(work, RUNTIMES[exe]), exe=exe, log=log)]
+    lib_dir = layout.library_dir(mivo)
+    if with_libc:
+        archive = lib_dir / ARCHIVES[optimize]
+        if up_to_date(layout, archive, mivo):
+            files.append(str(archive))
+        else:
+            if log:
+                log(f"no up-to-date compiled C library in {lib_dir}: compiling it")
+            files.append(compile_archive(layout, mivo, optimize, os.path.join(work, "libc"),
+                                         os.path.join(work, ARCHIVES[optimize]), log))
+    runtime = lib_dir / RUNTIMES[exe]
+    if up_to_date(layout, runtime, mivo):
+        files.append(str(runtime))
+    else:
+        files.append(assemble(layout.runtime_asm, os.path.join(work, RUNTIMES[exe]), exe=exe,
+                              log=log))
+    return files
+

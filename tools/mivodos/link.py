@@ -1,0 +1,59 @@
+"""Linking the modules with GNU ld and writing the program image: a .COM file with objcopy,
+or a .EXE file through mivodos.exe."""
+
+import subprocess
+
+from . import exe as exefile
+from .errors import BuildError
+from .process import missing_tool, run
+
+
+def link_failure(stderr, objects):
+    """The BuildError for a failed ld run: the one place where ld's messages are turned
+    into what the user sees."""
+    return BuildError("ld failed:\n" + stderr)
+
+
+def link(objects, script, elf_path, map_path=None, log=None):
+    """Links the objects (archives included; their modules are taken as needed) into
+    elf_path with the linker script; map_path: also write ld's link map there."""
+    cmd = ["ld", "-m", "elf_i386", "--no-check-sections", "-T", str(script), "-o", str(elf_path)]
+    if map_path is not None:
+        cmd += ["-Map", str(map_path)]
+    cmd += [str(o) for o in objects]
+    if log:
+        log(" ".join(cmd))
+    try:
+        proc = subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, timeout=60)
+    except FileNotFoundError:
+        raise missing_tool("ld")
+    except subprocess.TimeoutExpired:
+        raise BuildError("ld: timed out")
+    if proc.returncode != 0:
+        raise link_failure(proc.stdout.decode("latin-1"), objects)
+
+
+def write_program(elf_path, out_path, exe, work, log=None):
+    """Writes the linked program as a .COM image (exe False) or as a .EXE file."""
+    if not exe:
+        run(["objcopy", "-O", "binary", "-R", ".relocs", elf_path, out_path], "objcopy", log=log)
+        return
+    image = f"{work}/image.bin"
+    relocs = f"{work}/relocs.bin"
+    run(["objcopy", "-O", "binary", "-R", ".relocs", elf_path, image], "objcopy", log=log)
+    run(["objcopy", "-O", "binary", "-j", ".relocs", elf_path, relocs], "objcopy", log=log)
+    symbols = run(["nm", elf_path], "nm", log=log).stdout.decode("latin-1")
+    values = {}
+    for line in symbols.splitlines():
+        parts = line.split()
+        if len(parts) == 3:
+            values[parts[2]] = int(parts[0], 16)
+    with open(image, "rb") as f:
+        image_bytes = f.read()
+    with open(relocs, "rb") as f:
+        reloc_bytes = f.read()
+    fixups = [int.from_bytes(reloc_bytes[i:i + 2], "little") for i in range(0, len(reloc_bytes), 2)]
+    data = exefile.mz_file(image_bytes, fixups, values["__mivo_dseg"], values["__mivo_data_size"])
+    with open(out_path, "wb") as f:
+        f.write(data)
