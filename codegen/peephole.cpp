@@ -253,12 +253,51 @@ bool apply_rule(const PeepholeRule& rule) {
   return changed;
 }
 
+namespace {
+
+// Rule dispatch. A rule whose first pattern element is a PCode can match
+// only where the StagedOp at the scan position holds that PCode; the others
+// (any, commutative, pop_match, a_dead, b_dead first) are tried everywhere.
+// next_rule[p][i] is the first rule from i on that may match at a StagedOp
+// with PCode p (index 0: no StagedOp held there), or kRuleCount. Skipping
+// the rules in between changes nothing: their first element would fail.
+using RuleIndex = std::uint8_t;
+static_assert(kRuleCount < 256);
+using NextRuleTable = std::array<std::array<RuleIndex, kRuleCount + 1>, kPCodeCount + 1>;
+
+constexpr NextRuleTable make_next_rule() {
+  NextRuleTable table{};
+  for (int p = 0; p <= kPCodeCount; ++p) {
+    int next = kRuleCount;
+    table[p][kRuleCount] = static_cast<RuleIndex>(kRuleCount);
+    for (int i = kRuleCount - 1; i >= 0; --i) {
+      const std::uint16_t first = peephole_rules[i].words[0];
+      if (!is_pcode(first) || first == p) next = i;
+      table[p][i] = static_cast<RuleIndex>(next);
+    }
+  }
+  return table;
+}
+constexpr NextRuleTable next_rule = make_next_rule();
+
+// The dispatch row for the StagedOp at the scan position.
+[[nodiscard]] const std::array<RuleIndex, kRuleCount + 1>& rules_here() {
+  if (stage_position >= stage_end_mark) return next_rule[0];
+  const int p = static_cast<int>(staging_buffer[stage_position].pcode);
+  return next_rule[is_pcode(static_cast<std::uint16_t>(p)) ? p : 0];
+}
+
+}  // namespace
+
 // Tries the rules in order at the scan position, starting again at rule 0
-// after every rule that reports a change.
+// after every rule that reports a change. A rule may rewrite the PCode at
+// the scan position or move it, so the dispatch row is looked up afresh
+// before every rule.
 void apply_rules() {
-  int i = 0;
+  int i = rules_here()[0];
   while (i < kRuleCount) {
     i = apply_rule(peephole_rules[i]) ? 0 : i + 1;
+    i = rules_here()[i];
   }
 }
 
