@@ -9,9 +9,10 @@ from pathlib import Path
 
 from . import library
 from .assemble import assemble
-from .compile import compile_c
+from .compile import compile_c, translate_error
 from .errors import BuildError
 from .link import link, write_program
+from .linkmsg import Module
 
 
 def is_asm(name):
@@ -42,7 +43,7 @@ def build(opts, layout, log=None):
     work = opts.keep or tempfile.mkdtemp(prefix="mivo-dos-")
     os.makedirs(work, exist_ok=True)
     try:
-        objects = []
+        objects, modules = [], []  # modules: the objects as linkmsg names them
 
         def module_object(name):
             stem = os.path.splitext(os.path.basename(name))[0]
@@ -55,13 +56,19 @@ def build(opts, layout, log=None):
                            ([f"-l{opts.listing}"] if opts.listing is not None else [])
             if log:
                 log(" ".join(["mivo"] + c_files + mivo_options))
-            banner = compile_c(mivo, c_files, mivo_options, prog_asm)
-            if log and banner:
-                log(banner.rstrip("\n"), raw=True)
-            objects.append(assemble(prog_asm, module_object(prog_asm), exe=exe,
-                                    generated=opts.keep is None, log=log))
+            program = compile_c(mivo, c_files, mivo_options, prog_asm, work=work,
+                                header_dir=str(layout.include_dir))
+            if log and program.banner:
+                log(program.banner.rstrip("\n"), raw=True)
+            try:
+                objects.append(assemble(prog_asm, module_object(prog_asm), exe=exe,
+                                        generated=opts.keep is None, log=log))
+            except BuildError as err:
+                raise translate_error(program, err, prog_asm)
+            modules.append(Module(objects[-1], "the program", program))
         for a in asm_files:
             objects.append(assemble(a, module_object(a), exe=exe, log=log))
+            modules.append(Module(objects[-1], a))
         # The C library, then the run-time library last: its DATA ends where the heap begins.
         objects += library.for_build(layout, mivo, not opts.no_optimize, exe, not opts.nolib,
                                      work, log)
@@ -70,7 +77,9 @@ def build(opts, layout, log=None):
         if opts.map:
             map_path = opts.map if isinstance(opts.map, str) else \
                 str(Path(out).with_suffix(".MAP"))
-        link(objects, layout.linker_script(exe), elf, map_path, log=log)
+        modules += [Module(o, "the C library" if o.endswith(".a") else "the run-time library")
+                    for o in objects[len(modules):]]
+        link(objects, layout.linker_script(exe), elf, map_path, log=log, modules=modules)
         write_program(elf, out, exe, work, log=log)
     finally:
         if opts.keep is None:

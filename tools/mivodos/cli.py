@@ -192,7 +192,8 @@ def main(argv=None):
         write_library(layout, layout.find_mivo(opts.mivo), opts.dir, log)
         return 0
     except BuildError as err:
-        sys.stderr.write(f"{PROG}: {err}\n")
+        if str(err):  # empty: the errors are written already (FILE:LINE messages)
+            sys.stderr.write(f"{PROG}: {err}\n")
         return 1
     except KeyboardInterrupt:
         return 130

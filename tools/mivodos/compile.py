@@ -1,41 +1,100 @@
-"""Compiling C with mivo: one mivo run over the program's C files, its diagnostics as errors."""
+"""Compiling C with mivo: one mivo run over the program's C files, its diagnostics as
+FILE:LINE errors.
+
+mivo runs in a directory of its own where the program's includes are found (includes.py),
+with its listing in the output (-l1), which places every diagnostic and every line of code
+in the source (listing.py). The assembly text is written without the listing unless one was
+asked for. Errors and warnings go to the standard error stream; errors end the build.
+"""
 
 import os
+import re
 import shutil
 import subprocess
-from pathlib import Path
+import sys
+import tempfile
 
+from .diagnostics import Program, ReportedError, message
 from .errors import BuildError
+from .includes import Layout, find_header_dir
+from .listing import Walk
 
-ROOT = Path(__file__).resolve().parent.parent.parent
-
-
-def find_mivo(explicit):
-    candidates = [explicit, os.environ.get("MIVO"), str(ROOT / "build" / "mivo"),
-                  shutil.which("mivo")]
-    for c in candidates:
-        if c and os.path.isfile(c) and os.access(c, os.X_OK):
-            return c
-    raise BuildError("mivo not found: build it (cmake --build build) or name it with --mivo")
+LISTING_OPTION = re.compile(r"^-l\d$", re.I)
+TRANSLATE_ERROR = re.compile(r"^(.*):(\d+): error: (.*)$", re.S)
 
 
-def compile_c(mivo, sources, options, asm_path, cwd="."):
-    """One mivo run over the sources; its diagnostics count as errors. mivo takes a word
-    that begins with '/' for an option, so the sources are named relative to cwd. Returns
-    what mivo wrote on its standard error (the banner), which mivo-dos -v shows."""
-    names = [os.path.relpath(s, cwd) if os.path.isabs(s) else s for s in sources]
-    for n in names:
-        if n.startswith("-") or n.startswith("/"):
-            raise BuildError(f"mivo cannot be given the file name {n}")
-    cmd = [os.path.abspath(mivo)] + names + options
+def compile_c(mivo, sources, options, asm_path, cwd=".", work=None, header_dir=None):
+    """One mivo run over the sources (named relative to cwd) into asm_path. options: mivo's
+    options; a listing option (-l#, # not 0) keeps the listing in the assembly text. The
+    diagnostics are written to standard error as FILE:LINE errors, then ReportedError is
+    raised; warnings are written too. work: a directory for mivo's working directory (a
+    temporary one by default). Returns the Program, which places assembly lines and names
+    in the source; its banner is mivo's banner."""
+    keep_listing = any(LISTING_OPTION.match(o) and o[2] != "0" for o in options)
+    options = [o for o in options if not LISTING_OPTION.match(o)]
+    paths = [(os.path.join(cwd, s), s if cwd == "." else os.path.normpath(os.path.join(cwd, s)))
+             for s in sources]
+    scratch = tempfile.mkdtemp(prefix="mivo-c-", dir=work)
     try:
-        proc = subprocess.run(cmd, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, timeout=60)
-    except subprocess.TimeoutExpired:
-        raise BuildError(f"mivo {' '.join(names)}: timed out")
+        layout = Layout(scratch, paths, header_dir or find_header_dir())
+        names = [n for n, _ in layout.mains]
+        cmd = [os.path.abspath(mivo)] + names + options + ["-l1"]
+        try:
+            proc = subprocess.run(cmd, cwd=layout.cwd, stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        except subprocess.TimeoutExpired:
+            raise BuildError(f"mivo {' '.join(sources)}: timed out")
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    out = proc.stdout.decode("latin-1")
     err = proc.stderr.decode("latin-1")
-    if proc.returncode != 0 or "\n**** " in "\n" + err:
-        raise BuildError(f"mivo {' '.join(names)}: compile errors\n{err}")
-    with open(asm_path, "wb") as f:
-        f.write(proc.stdout)
-    return err
+    walk = Walk(out, [f for _, f in layout.mains], layout.includes)
+    program = Program(walk, layout, keep_listing)
+    program.banner = "".join(err.splitlines(True)[:3])
+    first = layout.mains[0][1].name if layout.mains else "mivo"
+    report = program.report(first)
+    failed = bool(program.diagnostics) or proc.returncode != 0
+    if not walk.finished and proc.returncode == 0:
+        # The output did not follow the files as read: show mivo's own words.
+        report = "".join(f"{first}: error: {m}\n" for m in re.findall(r"^\*\*\*\* (.*)$", err, re.M))
+        failed = True
+    report += stopped(proc.returncode, err, program, first)
+    if report:
+        sys.stderr.write(report)
+        sys.stderr.flush()
+    if failed:
+        raise ReportedError()
+    with open(asm_path, "w", encoding="latin-1", newline="") as f:
+        f.write(program.asm_text)
+    return program
+
+
+def stopped(status, err, program, first):
+    """The message for a mivo run that ended before the end of the program."""
+    if status == 0:
+        return ""
+    last = program.lines[-1] if program.lines else None
+    if status == 1:
+        return message(last, "error", "nesting too deep: mivo ran out of memory here", first)
+    if status == 2:
+        return f"{first}: error: mivo was interrupted\n"
+    opened = re.search(r"^(open|read|write) error on (.*)$", err, re.M)
+    if opened:
+        return f"mivo: {opened.group(1)} error on {opened.group(2)}\n"
+    if status == 7 and program.diagnostics:
+        return ""  # a table that filled up: its diagnostic says so
+    return f"{first}: error: mivo ended with status {status}\n"
+
+
+def translate_error(program, err, asm_path):
+    """A BuildError for a translator error in the program's assembly text, placed at the C
+    line it came from (an #asm block's line); err itself when it cannot be placed."""
+    m = TRANSLATE_ERROR.match(str(err))
+    if program is None or not m or os.path.abspath(m.group(1)) != os.path.abspath(asm_path):
+        return err
+    line = program.asm_line(int(m.group(2)))
+    if line is None:
+        return err
+    text = m.group(3).split("\n(mivo-dos --keep", 1)[0]
+    sys.stderr.write(message(line, "error", text, ""))
+    return ReportedError()

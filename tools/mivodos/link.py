@@ -5,16 +5,17 @@ import subprocess
 
 from . import exe as exefile
 from .errors import BuildError
+from .linkmsg import link_error
 from .process import missing_tool, run
 
 
-def link_failure(stderr, objects):
+def link_failure(stderr, objects, modules=None):
     """The BuildError for a failed ld run: the one place where ld's messages are turned
-    into what the user sees."""
-    return BuildError("ld failed:\n" + stderr)
+    into what the user sees (in C terms, by linkmsg, when the modules are known)."""
+    return link_error(BuildError("ld failed:\n" + stderr), modules or [])
 
 
-def link(objects, script, elf_path, map_path=None, log=None):
+def link(objects, script, elf_path, map_path=None, log=None, modules=None):
     """Links the objects (archives included; their modules are taken as needed) into
     elf_path with the linker script; map_path: also write ld's link map there."""
     cmd = ["ld", "-m", "elf_i386", "--no-check-sections", "-T", str(script), "-o", str(elf_path)]
@@ -31,7 +32,7 @@ def link(objects, script, elf_path, map_path=None, log=None):
     except subprocess.TimeoutExpired:
         raise BuildError("ld: timed out")
     if proc.returncode != 0:
-        raise link_failure(proc.stdout.decode("latin-1"), objects)
+        raise link_failure(proc.stdout.decode("latin-1"), objects, modules)
 
 
 def write_program(elf_path, out_path, exe, work, log=None):

@@ -1,0 +1,232 @@
+"""Notes on C that is not in mivo's language, and warnings where mivo accepts text silently
+that surely means something else.
+
+The program is looked at line by line as mivo read it (include files where they were read):
+each line gets a code view (comments and the insides of strings and character constants
+blanked), the brace depth at its start, and whether mivo compiles it at all (not inside an
+#asm block, not excluded by #ifdef/#ifndef). NOTES holds, in order of preference, a pattern of
+the code view and the note shown after a diagnostic on a line that matches it.
+"""
+
+import re
+
+NAME = r"[A-Za-z_][A-Za-z0-9_]*"
+TYPE = r"(?:unsigned\s+(?:int|char)|int|char|unsigned)"
+
+# (pattern on the line's code view, only inside a function body, note); {0}, {1}... are the
+# pattern's groups. The first pattern that matches gives the note.
+NOTES = (
+    (rf"^\s*(?:extern\s+)?(?:{TYPE}\s*\**\s*)?({NAME})\s*\([^)]*\b(?:{TYPE}|void)\b[^)]*\)\s*;",
+     False, "mivo's C has no prototypes: a function is called without any declaration "
+            "before its definition; leave this line out"),
+    (rf"^\s*({TYPE})\s*\**\s*(main)\s*\(", False,
+     "a function has no return type in mivo's C (every function returns int): "
+     "write main() without {0}"),
+    (rf"^\s*({TYPE})\s*\**\s*({NAME})\s*\([^;]*$", False,
+     "a function has no return type in mivo's C (every function returns int): "
+     "write {1}(...) without {0}"),
+    (rf"^\s*({NAME})\s*\(\s*(?:{TYPE}|void)\b", False,
+     "mivo's C takes old-style parameter lists: write {0}(a, s) int a; char *s; {{ ... }}"),
+    (r"\*\s*\*|\bchar\s*\*\s*" + NAME + r"\s*\[\s*\]", False,
+     "mivo's C has no pointers to pointers: declare int *argv and cast each element, "
+     "as in (char *)argv[i]"),
+    (rf"^\s*{TYPE}\b[^;(]*=", True,
+     "block locals take no initializer in mivo's C: declare them first (int i;), then "
+     "assign (i = 0;)"),
+    (r"\bstruct\b", False,
+     "mivo's C has no struct: keep each field in an array of its own "
+     "(int px[10], py[10];) or in a char array with offsets"),
+    (r"\bunion\b", False,
+     "mivo's C has no union: use separate variables, or one char array read through a "
+     "cast pointer"),
+    (r"\b(float|double)\b", False,
+     "mivo's C has no {0} (no floating point): compute with int in fixed units, "
+     "such as hundredths"),
+    (r"\blong\b", False,
+     "mivo's C has no long: int and unsigned are 16 bits (unsigned holds 0 to 65535)"),
+    (r"//", False, "mivo's C has only /* ... */ comments: write /* ... */ for //"),
+)
+COMPILED_NOTES = tuple((re.compile(p), block, text) for p, block, text in NOTES)
+
+# Warnings on lines mivo compiles without a word: (pattern, warning with the groups).
+WARNINGS = (
+    (re.compile(rf"^\s*#define\s+({NAME})\((.*)$"),
+     "macros take no parameters in mivo's C: {0} stands for the text \"({1}\" wherever "
+     "it appears"),
+)
+SAME_NAME = ("{0} and {1} are one name to mivo, which tells names apart by their first "
+             "8 characters only")
+LONG_NAME = re.compile(rf"\b[A-Za-z_][A-Za-z0-9_]{{8,}}")
+KEYWORDS = {"unsigned", "continue"}
+
+
+class Line:
+    """One physical line as read: file, number, text, code view, brace depth at its start,
+    whether mivo compiles it (active), and whether it is a directive line."""
+
+    __slots__ = ("file", "number", "text", "code", "depth", "active", "directive")
+
+
+def read_lines(places):
+    """The physical lines in the order mivo read them, from the places of the pieces read."""
+    lines, last = [], None
+    for f, index in places:
+        key = (f, f.piece_line[index])
+        if key == last:
+            continue
+        last = key
+        line = Line()
+        line.file, line.number = f, f.piece_line[index]
+        line.text = f.line_text(line.number)
+        lines.append(line)
+    scan(lines)
+    return lines
+
+
+def scan(lines):
+    """Fills in the code view, depth, active and directive of each line."""
+    comment = asm = False
+    depth = 0
+    conditions = []  # per open #ifdef: whether its lines are compiled
+    defined = set()
+    for line in lines:
+        code, comment = code_view(line.text, comment)
+        stripped = code.strip()
+        line.depth = depth
+        line.directive = stripped.startswith("#")
+        word = re.match(r"#(\w+)\s*(\w*)", stripped)
+        compiled = all(conditions)
+        if asm:
+            line.active, line.code = False, ""
+            if stripped.startswith("#endasm"):
+                asm = False
+            continue
+        if word and word.group(1) in ("ifdef", "ifndef", "else", "endif"):
+            kind, name = word.group(1), word.group(2)[:8]
+            if kind in ("ifdef", "ifndef"):
+                conditions.append(compiled and ((name in defined) == (kind == "ifdef")))
+            elif conditions and kind == "else":
+                outer = all(conditions[:-1])
+                conditions[-1] = outer and not conditions[-1]
+            elif conditions:
+                conditions.pop()
+            line.active, line.code = False, ""
+            continue
+        line.active, line.code = compiled, code if compiled else ""
+        if not compiled:
+            continue
+        if word and word.group(1) == "define" and word.group(2):
+            defined.add(word.group(2)[:8])
+        if stripped.startswith("#asm"):
+            asm = True
+            continue
+        depth = max(0, depth + code.count("{") - code.count("}"))
+
+
+def code_view(text, comment):
+    """The line with comments removed and the insides of strings and character constants
+    blanked; comment says whether the line starts inside a comment. Returns the view and
+    whether the next line starts inside a comment."""
+    out, i, n = [], 0, len(text)
+    while i < n:
+        if comment:
+            end = text.find("*/", i)
+            if end < 0:
+                return "".join(out), True
+            i, comment = end + 2, False
+            out.append(" ")
+            continue
+        c = text[i]
+        if c == "/" and text.startswith("/*", i):
+            comment, i = True, i + 2
+            continue
+        if c in "\"'":
+            j = i + 1
+            while j < n and text[j] != c:
+                j += 2 if text[j] == "\\" else 1
+            out.append(c + c)
+            i = j + 1
+            continue
+        out.append(c)
+        i += 1
+    return "".join(out), comment
+
+
+def note_for(line):
+    """The note for a diagnostic on the line, or None."""
+    if line is None or not line.active:
+        return None
+    code = line.code
+    plain = code.split("//", 1)[0]
+    for pattern, block, text in COMPILED_NOTES:
+        if block and line.depth == 0:
+            continue
+        m = pattern.search(code if pattern.pattern == "//" else plain)
+        if m:
+            return text.format(*m.groups())
+    return None
+
+
+def warnings(lines):
+    """[(Line, message)] for the text mivo takes silently in another sense than meant."""
+    found = []
+    for line in lines:
+        if not line.active:
+            continue
+        for pattern, text in WARNINGS:
+            m = pattern.match(line.code)
+            if m:
+                found.append((line, text.format(*(g.strip() for g in m.groups()))))
+    found.extend(same_names(lines))
+    found.sort(key=lambda w: lines.index(w[0]))
+    return found
+
+
+def same_names(lines):
+    """Two spellings of one name in one scope that differ only after the 8th character. A
+    function body is a scope of its own for the names declared in it (its parameters and
+    block locals); every other name is global."""
+    scopes = {}   # scope -> {first 8 characters -> {spelling: first Line}}
+    body = 0      # the number of the function body being read, 0 outside
+    params, local = set(), set()
+    for line in lines:
+        if not line.active or line.directive and not line.code.lstrip().startswith("#define"):
+            continue
+        depth = line.depth
+        for m in re.finditer(rf"{NAME}|[{{}};]", line.code):
+            tok = m.group(0)
+            if tok == "{":
+                if depth == 0:
+                    body += 1
+                    local = set(params)
+                    params = set()
+                depth += 1
+                continue
+            if tok == "}":
+                depth = max(0, depth - 1)
+                continue
+            if tok == ";":
+                continue
+            before = line.code[:m.start()]
+            if depth == 0 and re.search(r"\(\s*(?:" + NAME + r"\s*,\s*)*$", before):
+                params.add(tok)
+            elif depth > 0 and re.search(rf"(?:^|[{{;}}])\s*{TYPE}[^;=\[]*$", before) \
+                    and not re.search(r"\[[^\]]*$", before):
+                local.add(tok)
+            if len(tok) < 9 or tok in KEYWORDS:
+                continue
+            if depth == 0:
+                scope = body + 1 if tok in params else 0
+            else:
+                scope = body if tok[:8] in {n[:8] for n in local} else 0
+            names = scopes.setdefault(scope, {}).setdefault(tok[:8], {})
+            names.setdefault(tok, line)
+    found = []
+    for scope, groups in scopes.items():
+        for spellings in groups.values():
+            if len(spellings) > 1:
+                ordered = sorted(spellings.items(), key=lambda kv: lines.index(kv[1]))
+                first = ordered[0][0]
+                for spelling, line in ordered[1:]:
+                    found.append((line, SAME_NAME.format(spelling, first)))
+    return found

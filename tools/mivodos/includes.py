@@ -1,0 +1,134 @@
+"""Headers found as a C programmer expects them.
+
+mivo opens an include name as it is written, relative to its working directory, with no search.
+mivo-dos therefore runs mivo in a directory of its own (inside the build's temporary directory)
+that holds a symbolic link for every name the program includes, to the file the name means: the
+file beside the one that includes it, else the one in the C library's header directory. The
+C files named on the command line are linked there too. The user's files are only linked, never
+copied or changed.
+
+All C files of a program are compiled in one mivo run, so one name means one file for the
+whole program: two files that include the same name meaning two different files is an error.
+"""
+
+import os
+import posixpath
+from pathlib import Path
+
+from .errors import BuildError
+from .sources import SourceFile, include_name
+
+HERE = Path(__file__).resolve().parent
+# The C library's headers: in the source tree, and where an installation keeps them.
+HEADER_DIRS = (HERE.parent.parent / "codegen" / "runtime" / "libc",
+               HERE.parent / "include",
+               HERE.parent.parent / "include")
+
+
+def find_header_dir():
+    """The C library's header directory (the one holding stdio.h), or None."""
+    for d in HEADER_DIRS:
+        if (d / "stdio.h").is_file():
+            return str(d)
+    return None
+
+
+class Include:
+    """One line that names a file after "#include": what mivo will open for it."""
+
+    def __init__(self, name, target, searched):
+        self.name = name          # the name as mivo takes it from the line
+        self.target = target      # the SourceFile it opens, or None when there is none
+        self.searched = searched  # the directories looked in, for a message
+
+
+class Layout:
+    """The program's files and mivo's working directory.
+
+    mains: [(the name mivo is given, SourceFile)]; includes: {(SourceFile, piece index): Include}
+    for every piece holding an "#include"; cwd: the directory to run mivo in."""
+
+    def __init__(self, work, sources, header_dir):
+        """sources: (path, name in messages) of each C file named on the command line."""
+        self.header_dir = header_dir
+        self.includes = {}
+        self._files = {}
+        self._links = {}  # name under cwd -> (target path, SourceFile, line) of its first use
+        self.mains = []
+        for n, (path, name) in enumerate(sources, 1):
+            if not os.path.isfile(path):
+                raise BuildError(f"cannot open {name}")
+            self.mains.append((f"@{n}.c", self._file(path, name)))
+        queue = [f for _, f in self.mains]
+        while queue:
+            f = queue.pop(0)
+            for index, piece in enumerate(f.pieces):
+                if "#include" not in piece:
+                    continue
+                inc = self._resolve(f, index, include_name(piece))
+                if inc is None:
+                    continue
+                self.includes[(f, index)] = inc
+                if inc.target is not None and not getattr(inc.target, "scanned", False):
+                    inc.target.scanned = True
+                    queue.append(inc.target)
+        self.cwd = self._populate(work)
+
+    def _file(self, path, name):
+        """One SourceFile per file, however it is reached."""
+        real = os.path.realpath(path)
+        if real not in self._files:
+            self._files[real] = SourceFile(real, name)
+        return self._files[real]
+
+    def _resolve(self, f, index, name):
+        if name is None:
+            return None
+        if name.startswith("/"):  # mivo opens it as it stands
+            target = self._file(name, name) if os.path.isfile(name) else None
+            return Include(name, target, [])
+        wanted = name.strip()
+        dirs = [os.path.dirname(f.path)] + ([self.header_dir] if self.header_dir else [])
+        for n, d in enumerate(dirs):
+            path = os.path.join(d, wanted)
+            if os.path.isfile(path):
+                shown = (os.path.normpath(os.path.join(os.path.dirname(f.name), wanted))
+                         if n == 0 else path)
+                target = self._file(path, shown)
+                self._link(name, target, f, f.piece_line[index])
+                return Include(name, target, dirs)
+        shown_dirs = [os.path.dirname(f.name) or "."] + dirs[1:]
+        return Include(name, None, shown_dirs)
+
+    def _link(self, name, target, f, line):
+        key = posixpath.normpath(name)
+        first = self._links.setdefault(key, (target.path, f, line))
+        if first[0] != target.path:
+            raise BuildError(
+                f"{f.name}:{line}: error: \"{name.strip()}\" here is {target.name}, but "
+                f"{first[1].name}:{first[2]} includes {self._files[first[0]].name} by that name; "
+                "the files of one program must give different files different names")
+
+    def _populate(self, work):
+        """Makes the working directory, deep enough that names climbing out of it with '..'
+        stay inside the build's directory, and its links."""
+        climb = 0
+        for key in self._links:
+            depth, up = 0, 0
+            for part in key.split("/"):
+                depth += -1 if part == ".." else (0 if part in ("", ".") else 1)
+                up = max(up, -depth)
+            climb = max(climb, up)
+        top = os.path.join(work, "inc")
+        cwd = os.path.join(top, *(["w"] * climb)) if climb else top
+        os.makedirs(cwd, exist_ok=True)
+        links = [(mivo_name, f.path) for mivo_name, f in self.mains]
+        links += [(key, target) for key, (target, _, _) in self._links.items()]
+        for name, target in links:
+            path = os.path.normpath(os.path.join(cwd, name))
+            try:
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                os.symlink(target, path)
+            except OSError:
+                pass  # a name that cannot be a link: mivo reports that it cannot open it
+        return cwd

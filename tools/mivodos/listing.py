@@ -1,0 +1,152 @@
+"""Reading mivo's listing in its output back into places in the source files.
+
+With -l1 and the output on standard output, mivo writes every piece of a source line it reads
+as ";" and the piece (a line of its own), ahead of the code compiled from it, and each diagnostic
+as a marker line and a "**** " line after the line read last. mivo-dos walks that output along
+its own reading of the same files: each listed piece is matched with the next piece of the file
+being read, so every diagnostic and every line of code gets the file and line it came from.
+
+Which file comes next is not always known from the text alone: an "#include" line opens its
+file only where mivo takes it as a directive (not inside a function body or a skipped
+conditional). The walk keeps both readings and lets the following listed lines decide.
+"""
+
+import bisect
+import re
+
+DIAGNOSTIC = re.compile(r"( *)/\\\r\n\*\*\*\* ([^\r\n]*)\r\n")
+MAX_READINGS = 32
+
+
+class Reading:
+    """One way mivo may have read the files so far: the main file (index, next piece), the
+    file in the include slot (or None, with its next piece), and the pieces taken so far as a
+    chain (previous chain, (file, piece index)) for the final reading's places."""
+
+    __slots__ = ("main", "mpos", "inc", "ipos", "chain")
+
+    def __init__(self, main, mpos, inc, ipos, chain):
+        self.main, self.mpos, self.inc, self.ipos, self.chain = main, mpos, inc, ipos, chain
+
+    def key(self):
+        return (self.main, self.mpos, id(self.inc), self.ipos)
+
+
+def listed(piece):
+    """The text the listing holds for a piece: ';', the piece up to a NUL byte, a line end."""
+    cut = piece.find("\0")
+    text = piece if cut < 0 else piece[:cut]
+    end = "" if piece.endswith("\n") else "\n"
+    return (";" + text + end).replace("\n", "\r\n")
+
+
+class Walk:
+    """The output cut into segments: ("list", text, place), ("diag", text, place, message,
+    column) and ("asm", text, place); place is (SourceFile, piece index) of the piece read
+    last, or None before the first. finished: the whole program was read."""
+
+    def __init__(self, text, mains, includes):
+        self.mains = mains
+        self.includes = includes
+        readings = [self._settle(Reading(0, 0, None, 0, None))]
+        kinds = []  # (kind, start, end, message, column), the same for every reading
+        diagnostics = {m.start(): m for m in DIAGNOSTIC.finditer(text)}
+        starts = sorted(diagnostics)
+        ahead = {}  # a listed form -> where it is found next (-1: nowhere further)
+        pos = 0
+        while pos < len(text):
+            m = diagnostics.get(pos)
+            if m:
+                kinds.append(("diag", pos, m.end(), m.group(2), len(m.group(1)) + 1))
+                pos = m.end()
+                continue
+            taken, length, forms = [], 0, []
+            for r in readings:
+                if r.main >= len(mains):
+                    continue
+                f, i = self._next(r)
+                form = listed(f.pieces[i])
+                forms.append(form)
+                if text.startswith(form, pos) and len(form) >= length:
+                    if len(form) > length:
+                        taken, length = [], len(form)
+                    taken.extend(self._take(r, f, i))
+            if taken:
+                kinds.append(("list", pos, pos + length, None, 0))
+                pos += length
+                readings = self._unique(taken)
+                continue
+            # Code up to the end of its line, or to where a listed line or a diagnostic
+            # breaks into it (mivo lists a line when it reads it, also in mid-line of code).
+            end = text.find("\n", pos)
+            end = len(text) if end < 0 else end + 1
+            for form in forms:
+                found = ahead.get(form)
+                if found is None or 0 <= found <= pos:
+                    found = text.find(form, pos + 1)
+                    ahead[form] = found
+                if 0 < found < end:
+                    end = found
+            k = bisect.bisect_right(starts, pos)
+            if k < len(starts) and starts[k] < end:
+                end = starts[k]
+            kinds.append(("asm", pos, end, None, 0))
+            pos = end
+        done = [r for r in readings if r.main >= len(mains)]
+        self.finished = bool(done)
+        self.segments = self._place(text, kinds, (done or readings)[0].chain)
+
+    def _next(self, r):
+        if r.inc is not None:
+            return r.inc, r.ipos
+        return self.mains[r.main], r.mpos
+
+    def _settle(self, r):
+        """Steps over the ends of files: the include slot empties, the next main file opens."""
+        while True:
+            if r.inc is not None:
+                if r.ipos < len(r.inc.pieces):
+                    return r
+                r.inc = None
+            if r.main >= len(self.mains) or r.mpos < len(self.mains[r.main].pieces):
+                return r
+            r.main, r.mpos = r.main + 1, 0
+
+    def _take(self, r, f, i):
+        """The readings after taking piece i of f: on, and, after an "#include" line, also
+        with the named file in the include slot (or the slot emptied when there is none)."""
+        chain = (r.chain, (f, i))
+        mpos, ipos = (r.mpos, r.ipos + 1) if r.inc is not None else (r.mpos + 1, r.ipos)
+        after = []
+        inc = self.includes.get((f, i))
+        if inc is not None:
+            after.append(self._settle(Reading(r.main, mpos, inc.target, 0, chain)))
+        after.append(self._settle(Reading(r.main, mpos, r.inc, ipos, chain)))
+        return after
+
+    @staticmethod
+    def _unique(readings):
+        seen, out = set(), []
+        for r in readings:
+            if r.key() not in seen:
+                seen.add(r.key())
+                out.append(r)
+        return out[:MAX_READINGS]
+
+    @staticmethod
+    def _place(text, kinds, chain):
+        places = []
+        while chain is not None:
+            chain, place = chain
+            places.append(place)
+        places.reverse()
+        segments, taken, place = [], 0, None
+        for kind, start, end, message, column in kinds:
+            if kind == "list":
+                place = places[taken] if taken < len(places) else place
+                taken += 1
+            if kind == "diag":
+                segments.append((kind, text[start:end], place, message, column))
+            else:
+                segments.append((kind, text[start:end], place))
+        return segments
