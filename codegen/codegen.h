@@ -41,11 +41,35 @@ inline constexpr int kStagingOps = 200;
 using StagePos = std::int16_t;
 inline constexpr StagePos kNoPos = -1;
 
-extern std::array<StagedOp, kStagingOps> staging_buffer;
-extern StagePos stage_position;   // next free StagedOp; during a flush the scan position
-extern StagePos stage_end_mark;   // during a flush, the number of StagedOps flushed
-extern std::int16_t stack_level;  // offset of SP from BP in bytes
-extern bool value_used;           // the value left in AX by staged code is needed after it
+enum class Segment : std::uint8_t { SegNone = 0, SegData = 1, SegCode = 2 };
+
+// The state of code generation, defined once; reset() is `state = {}`.
+struct CodegenState {
+  // The held PCodes of the open staging region.
+  std::array<StagedOp, kStagingOps> staging_buffer{};
+  // Next free StagedOp, kNoPos while staging is off; the scan position
+  // during a flush.
+  StagePos stage_position = kNoPos;
+  // During a flush, the number of StagedOps being flushed.
+  StagePos stage_end_mark = 0;
+  // Offset of SP from BP in bytes.
+  std::int16_t stack_level = 0;
+  // Whether the value left in AX by the staged code is needed afterwards.
+  bool value_used = true;
+  // The segment open in the output.
+  Segment current_segment = Segment::SegNone;
+  // The internal label of the current function's literal pool, printed by <l>.
+  std::int16_t literal_label = 0;
+};
+extern CodegenState state;
+// The fields under their own names.
+inline auto& staging_buffer = state.staging_buffer;
+inline auto& stage_position = state.stage_position;
+inline auto& stage_end_mark = state.stage_end_mark;
+inline auto& stack_level = state.stack_level;
+inline auto& value_used = state.value_used;
+inline auto& current_segment = state.current_segment;
+inline auto& literal_label = state.literal_label;
 
 void emit(PCode pcode, std::int16_t operand = 0);
 // Issues a PCode that moves SP for code that leaves early (return, break,
@@ -59,12 +83,8 @@ void apply_rules();
 
 // The template printer; it writes through the output primitives (output/).
 void print_template(PCode pcode, std::int16_t operand);
-// The internal label of the current function's literal pool, printed by <l>.
-extern std::int16_t literal_label;
 
 // Assembly file layout.
-enum class Segment : std::uint8_t { SegNone = 0, SegData = 1, SegCode = 2 };
-extern Segment current_segment;
 
 void write_header();
 void write_trailer();
@@ -78,6 +98,7 @@ void dump_literals(std::span<const std::uint8_t> pool, int element_size);
 void define_storage(int element_size, std::int16_t count);
 void pointer_self_word();
 
+// The start-up state: `state = {}`.
 void reset();
 
 }  // namespace mivo::codegen

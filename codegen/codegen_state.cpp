@@ -1,16 +1,12 @@
-// Start-up state of code generation.
+// The state of code generation and its reset.
 #include "codegen/codegen.h"
 
 namespace mivo::codegen {
 
+CodegenState state;
+
 void reset() {
-  staging_buffer.fill(StagedOp{PCode::NONE, 0});
-  stage_position = kNoPos;
-  stage_end_mark = 0;
-  stack_level = 0;
-  value_used = true;
-  literal_label = 0;
-  current_segment = Segment::SegNone;
+  state = {};
 }
 
 }  // namespace mivo::codegen

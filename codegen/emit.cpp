@@ -7,16 +7,6 @@
 
 namespace mivo::codegen {
 
-// The held PCodes of the open staging region.
-std::array<StagedOp, kStagingOps> staging_buffer{};
-// Next free StagedOp, kNoPos while staging is off; the scan position during a flush.
-StagePos stage_position = kNoPos;
-// During a flush, the number of StagedOps being flushed.
-StagePos stage_end_mark = 0;
-// Offset of SP from BP in bytes.
-std::int16_t stack_level = 0;
-// Whether the value left in AX by the staged code is needed afterwards.
-bool value_used = true;
 
 namespace {
 

@@ -12,8 +12,6 @@ using output::print_name;
 using output::print_string;
 using output::put_char;
 
-// The segment open in the output.
-Segment current_segment = Segment::SegNone;
 
 namespace {
 

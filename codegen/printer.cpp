@@ -5,8 +5,6 @@
 
 namespace mivo::codegen {
 
-// The label of the current function's literal pool, printed by <l>.
-std::int16_t literal_label = 0;
 
 namespace {
 

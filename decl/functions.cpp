@@ -16,10 +16,19 @@ using symbols::Identity;
 using symbols::Storage;
 using symbols::SymbolRef;
 
-// Twice the number of parameter names read; counts down as they are typed.
-static std::int16_t arg_bytes = 0;
-// arg_bytes + 2 after the parameter list: the base of the argument offsets.
-static std::int16_t arg_top = 0;
+// The state of the declarations, defined once; reset() is `state = {}`.
+struct DeclState {
+  // Twice the number of parameter names read; counts down as they are typed.
+  std::int16_t arg_bytes = 0;
+  // arg_bytes + 2 after the parameter list: the base of the argument offsets.
+  std::int16_t arg_top = 0;
+};
+
+namespace {
+DeclState state;
+auto& arg_bytes = state.arg_bytes;
+auto& arg_top = state.arg_top;
+}  // namespace
 
 // Enters the function's name, or takes over an implicit entry made by a call.
 static void enter_function_name() {
@@ -165,8 +174,7 @@ bool parse_declarator(DataType type, Identity array_identity, Identity& identity
 }
 
 void reset() {
-  arg_bytes = 0;
-  arg_top = 0;
+  state = {};
 }
 
 }  // namespace mivo::decl

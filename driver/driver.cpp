@@ -5,7 +5,7 @@
 
 #include "codegen/codegen.h"
 #include "decl/decl.h"
-#include "driver/words.h"
+#include "driver/driver_internal.h"
 #include "expr/expr.h"
 #include "input/input.h"
 #include "output/output.h"
@@ -15,11 +15,7 @@
 
 namespace mivo::driver {
 
-// The saved words and the input-file position, set by run.
-int word_count = 0;
-const char* const* words = nullptr;
-int next_arg = 0;
-int inputs_started = 0;
+DriverState state;
 
 namespace {
 
@@ -74,10 +70,7 @@ void compile_run(int argc, const char* const* argv) {
 }  // namespace
 
 void reset() {
-  word_count = 0;
-  words = nullptr;
-  next_arg = 0;
-  inputs_started = 0;
+  state = {};
 }
 
 // Takes top-level items until the input is exhausted: declarations, the

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "driver/driver.h"
-#include "driver/words.h"
+#include "driver/driver_internal.h"
 #include "input/input.h"
 #include "output/output.h"
 #include "platform/platform.h"

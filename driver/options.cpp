@@ -2,7 +2,7 @@
 #include <cctype>
 
 #include "driver/driver.h"
-#include "driver/words.h"
+#include "driver/driver_internal.h"
 #include "output/output.h"
 #include "platform/platform.h"
 #include "symbols/symbols.h"

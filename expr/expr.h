@@ -13,8 +13,17 @@ namespace mivo::expr {
 // The per-function pool of string literals (also used for the initial
 // values of one global declarator).
 inline constexpr int kLiteralPoolBytes = 3500;
-extern std::array<std::uint8_t, kLiteralPoolBytes> literal_pool;
-extern std::int16_t literal_size;  // bytes in use
+
+// The state of the expression compiler, defined once; reset() is
+// `state = {}`. Nothing else lasts beyond one expression.
+struct ExprState {
+  std::array<std::uint8_t, kLiteralPoolBytes> literal_pool{};
+  std::int16_t literal_size = 0;  // bytes in use
+};
+extern ExprState state;
+// The fields under their own names.
+inline auto& literal_pool = state.literal_pool;
+inline auto& literal_size = state.literal_size;
 // The bytes in use, for the data lines that write the pool out.
 [[nodiscard]] std::span<const std::uint8_t> literal_bytes();
 
@@ -34,6 +43,7 @@ void compile_expression(bool value_used);
 // A condition with its jump to false_label when it is false.
 void compile_condition(std::int16_t false_label, bool parenthesised);
 
+// The start-up state: `state = {}`.
 void reset();
 
 }  // namespace mivo::expr

@@ -18,9 +18,7 @@ constexpr int kStoreLimit = kLiteralPoolBytes - 2;
 
 }  // namespace
 
-// The pool bytes, the bytes in use, and the label of the current pool.
-std::array<std::uint8_t, kLiteralPoolBytes> literal_pool{};
-std::int16_t literal_size = 0;
+ExprState state;
 
 void store_literal(std::int16_t value, int size) {
   if (literal_size + size > kStoreLimit) {
@@ -61,8 +59,7 @@ bool parse_string(std::int16_t& offset) {
 }
 
 void reset() {
-  literal_pool.fill(0);
-  literal_size = 0;
+  state = {};
 }
 
 }  // namespace mivo::expr

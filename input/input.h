@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace mivo::input {
 
 inline constexpr int kLineBytes = 128;
@@ -25,26 +27,61 @@ struct LineBuffer {
   std::int16_t peek_char;                   // the one after it, 0 when cur_char is 0
 };
 
-// Compiler-wide input state.
-extern LineBuffer line;
-extern int source_file;     // handle of the main input, platform::kNoHandle when closed
-extern int include_file;    // the single include slot, kNoHandle when empty
-extern bool end_of_input;   // set when no input file remains; never cleared
-extern bool preprocess_on;  // false only while an #asm block is copied
+// MacroTable: 300 name entries of 11 bytes (name and zero bytes in 0-8, the
+// 16-bit little-endian index of the replacement text in 9-10), and the texts.
+inline constexpr int kMacroEntryBytes = 11;
+inline constexpr int kMacroSlots = 300;
+inline constexpr int kMacroTextBytes = 2100;
 
-// Scanner results and buffers.
-extern char name_buffer[kNameBytes];        // names of declarations, arguments, labels
-extern char macro_name_buffer[kNameBytes];  // names of #define, #ifdef, #ifndef
-extern std::int16_t operator_index;         // position of the operator found by match_operator
-extern std::int16_t operator_length;        // its length
+using NextInputHook = void (*)();
 
-// Diagnostics: set when one is shown; quiets the rest of the statement.
-extern bool error_shown;
+// The state of the input subsystem, defined once; reset() is `state = {}`
+// (and current_line pointed at clean_line).
+struct InputState {
+  // The line buffers and the cursor, shared by every scan.
+  LineBuffer line{};
+  int source_file = platform::kNoHandle;   // handle of the main input, kNoHandle when closed
+  int include_file = platform::kNoHandle;  // the single include slot, kNoHandle when empty
+  bool end_of_input = false;               // set when no input file remains; never cleared
+  bool preprocess_on = true;               // false only while an #asm block is copied
+  // Scanner results and buffers.
+  char name_buffer[kNameBytes]{};        // names of declarations, arguments, labels
+  char macro_name_buffer[kNameBytes]{};  // names of #define, #ifdef, #ifndef
+  std::int16_t operator_index = 0;       // position of the operator found by match_operator
+  std::int16_t operator_length = 0;      // its length
+  // Diagnostics: set when one is shown; quiets the rest of the statement.
+  bool error_shown = false;
+  // Macro definitions, kept for the whole run.
+  std::array<std::uint8_t, kMacroSlots * kMacroEntryBytes> macro_names{};
+  std::array<char, kMacroTextBytes> macro_texts{};
+  int macro_text_end = 0;  // next free byte of macro_texts
+  // Conditional compilation.
+  int if_depth = 0;    // open #ifdef/#ifndef lines
+  int skip_depth = 0;  // if_depth of the conditional being skipped, 0 when compiling
+  // Building of clean_line.
+  int clean_index = -1;         // index of the last character kept, -1 when empty
+  bool clean_overflow = false;  // keep_char dropped a character of this line
+  // Number of #include replacements since reading last returned to the source file.
+  int include_chain = 0;
+  // Opens the next input when the source file has ended; null for none.
+  NextInputHook next_input_hook = nullptr;
+};
+extern InputState state;
+// The fields other subsystems use, under their own names.
+inline auto& line = state.line;
+inline auto& source_file = state.source_file;
+inline auto& include_file = state.include_file;
+inline auto& end_of_input = state.end_of_input;
+inline auto& preprocess_on = state.preprocess_on;
+inline auto& name_buffer = state.name_buffer;
+inline auto& macro_name_buffer = state.macro_name_buffer;
+inline auto& operator_index = state.operator_index;
+inline auto& operator_length = state.operator_length;
+inline auto& error_shown = state.error_shown;
 
 // Line input. When the source file has ended, read_line asks the hook to
 // make the next input current (the driver installs it); without a hook the
 // input ends there.
-using NextInputHook = void (*)();
 void set_next_input_hook(NextInputHook hook);
 void read_line();
 void advance(int n);
@@ -100,7 +137,7 @@ void report_no_matching_if();
 [[noreturn]] void report_fatal(const char* message);
 
 // Start-up state of line input, preprocessor (macros, conditionals), scanner
-// and diagnostics. Called by the driver before every run.
+// and diagnostics: `state = {}`. Called by the driver before every run.
 void reset();
 // Records the stack position of the entry, from which check_free_memory
 // measures how deep the parser's recursion has gone.

@@ -9,12 +9,8 @@
 
 namespace mivo::input {
 
-// MacroTable: 300 name entries of 11 bytes (name and zero bytes in 0-8, the
-// 16-bit little-endian index of the replacement text in 9-10).
-inline constexpr int kMacroEntryBytes = 11;
-inline constexpr int kMacroSlots = 300;
+// Where the replacement text's index stands in a MacroTable entry.
 inline constexpr int kMacroTextIndex = 9;
-inline constexpr int kMacroTextBytes = 2100;
 // macro_text_end never moves past this index; reaching it is fatal.
 inline constexpr int kMacroTextStop = 2099;
 
@@ -29,24 +25,16 @@ inline constexpr int kIncludeChainLimit = 100;
 // Stack depth beyond which check_free_memory ends the run.
 inline constexpr std::uintptr_t kStackBudgetBytes = 1024 * 1024;
 
-// Macro definitions, kept for the whole run.
-extern std::array<std::uint8_t, kMacroSlots * kMacroEntryBytes> macro_names;
-extern std::array<char, kMacroTextBytes> macro_texts;
-extern int macro_text_end;  // next free byte of macro_texts
-
-// Conditional compilation.
-extern int if_depth;    // open #ifdef/#ifndef lines
-extern int skip_depth;  // if_depth of the conditional being skipped, 0 when compiling
-
-// Building of clean_line.
-extern int clean_index;      // index of the last character kept, -1 when empty
-extern bool clean_overflow;  // keep_char dropped a character of this line
-
-// Number of #include replacements since reading last returned to the source file.
-extern int include_chain;
-
-// Opens the next input when the source file has ended; null for none.
-extern NextInputHook next_input_hook;
+// The internal fields of the state under their own names.
+inline auto& macro_names = state.macro_names;
+inline auto& macro_texts = state.macro_texts;
+inline auto& macro_text_end = state.macro_text_end;
+inline auto& if_depth = state.if_depth;
+inline auto& skip_depth = state.skip_depth;
+inline auto& clean_index = state.clean_index;
+inline auto& clean_overflow = state.clean_overflow;
+inline auto& include_chain = state.include_chain;
+inline auto& next_input_hook = state.next_input_hook;
 
 // Frame address recorded by mark_stack_base, 0 while none is recorded.
 extern std::uintptr_t stack_base;

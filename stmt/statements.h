@@ -36,9 +36,40 @@ struct CaseEntry {
 };
 inline constexpr int kCaseEntries = 90;
 inline constexpr int case_limit = kCaseEntries - 1;  // the last entry that may be filled
-extern std::array<CaseEntry, kCaseEntries> case_table;
-extern int case_next;               // where the next case entry goes
-extern std::int16_t default_label;  // of the innermost switch, 0 for none
+
+// The state of the statement compiler, defined once; reset() is
+// `state = {}`, and the per-function part is reset by `state.function = {}`.
+struct StmtState {
+  struct Function {
+    // Kind of the statement compiled last; only return and goto are consulted.
+    StatementKind last_statement = StatementKind::StmtNone;
+    // Bytes of locals declared at the head of the current block; -1 once its
+    // first statement has been reached, and outside any block.
+    std::int16_t decl_bytes = -1;
+    // Compound statements open in the current function.
+    std::int16_t block_depth = 0;
+    // Record of locals declared in nested blocks, consulted by goto.
+    std::int16_t nested_local_bytes = 0;
+    // A goto has been compiled in the current function.
+    bool goto_used = false;
+  } function;
+  // The statement being compiled lies inside a switch body.
+  bool switch_active = false;
+  std::array<CaseEntry, kCaseEntries> case_table{};
+  int case_next = 0;               // where the next case entry goes
+  std::int16_t default_label = 0;  // of the innermost switch, 0 for none
+};
+extern StmtState state;
+// The fields under their own names.
+inline auto& last_statement = state.function.last_statement;
+inline auto& decl_bytes = state.function.decl_bytes;
+inline auto& block_depth = state.function.block_depth;
+inline auto& nested_local_bytes = state.function.nested_local_bytes;
+inline auto& goto_used = state.function.goto_used;
+inline auto& switch_active = state.switch_active;
+inline auto& case_table = state.case_table;
+inline auto& case_next = state.case_next;
+inline auto& default_label = state.default_label;
 
 using symbols::add16;
 

@@ -4,10 +4,6 @@
 
 namespace mivo::symbols {
 
-// Frames of the open loops and switches; control_top is the next free one.
-std::array<ControlFrame, kControlFrames> control_stack{};
-int control_top = 0;
-
 namespace {
 constexpr int kUsableFrames = kControlFrames - 1;
 }

@@ -3,9 +3,6 @@
 
 namespace mivo::symbols {
 
-// The last internal label handed out; never reset within a run.
-std::uint16_t label_counter = 0;
-
 // The next label number; the first of a run is 1.
 std::int16_t new_label() {
   label_counter = static_cast<std::uint16_t>(label_counter + 1);

@@ -7,10 +7,7 @@
 
 namespace mivo::symbols {
 
-// Both symbol tables: locals in bytes 0-299, global slots after them.
-std::array<std::uint8_t, kSymbolBlockBytes> symbol_block{};
-// Offset of the next free byte of the local table.
-std::int16_t local_top = 0;
+SymbolsState state;
 
 namespace {
 
@@ -198,11 +195,7 @@ void release_locals(std::int16_t mark) {
 }
 
 void reset() {
-  symbol_block.fill(0);
-  local_top = 0;
-  label_counter = 0;
-  control_top = 0;
-  control_stack.fill(ControlFrame{});
+  state = {};
 }
 
 }  // namespace mivo::symbols

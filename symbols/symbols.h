@@ -67,10 +67,6 @@ inline constexpr int kNameOffset = 7;
 using SymbolRef = std::int16_t;
 inline constexpr SymbolRef kNoSymbol = -1;
 
-// The symbol block and the local stack's fill level (offset of the next free byte).
-extern std::array<std::uint8_t, kSymbolBlockBytes> symbol_block;
-extern std::int16_t local_top;
-
 // Field access by reference.
 [[nodiscard]] Identity identity(SymbolRef s);
 [[nodiscard]] DataType data_type(SymbolRef s);
@@ -96,7 +92,6 @@ void for_each_global(void (*visit)(SymbolRef entry));
 void release_locals(std::int16_t mark);
 
 // Internal labels, numbered from 1 for the whole run.
-extern std::uint16_t label_counter;
 std::int16_t new_label();
 
 // The control-statement stack used by break and continue.
@@ -106,8 +101,28 @@ struct ControlFrame {
   std::int16_t exit_label;
 };
 inline constexpr int kControlFrames = 10;
-extern std::array<ControlFrame, kControlFrames> control_stack;
-extern int control_top;  // index of the next free frame
+
+// The state of the symbol tables, the labels and the control stack, defined
+// once; reset() is `state = {}`.
+struct SymbolsState {
+  // Both symbol tables: locals in bytes 0-299, global slots after them.
+  std::array<std::uint8_t, kSymbolBlockBytes> symbol_block{};
+  // The local stack's fill level (offset of the next free byte).
+  std::int16_t local_top = 0;
+  // The number of the last internal label handed out; never reset within
+  // a run.
+  std::uint16_t label_counter = 0;
+  // Frames of the open loops and switches.
+  std::array<ControlFrame, kControlFrames> control_stack{};
+  int control_top = 0;  // index of the next free frame
+};
+extern SymbolsState state;
+// The fields under their own names.
+inline auto& symbol_block = state.symbol_block;
+inline auto& local_top = state.local_top;
+inline auto& label_counter = state.label_counter;
+inline auto& control_stack = state.control_stack;
+inline auto& control_top = state.control_top;
 
 // Fills the caller's frame with the stack level and two fresh labels and
 // pushes a copy.
@@ -122,6 +137,7 @@ void pop_control();
 // consumed) when none begins the text.
 [[nodiscard]] bool match_type(DataType& type);
 
+// The start-up state: `state = {}`.
 void reset();
 
 }  // namespace mivo::symbols
