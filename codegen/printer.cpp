@@ -1,5 +1,8 @@
 // The template printer: one loop expands every PCode's template through the
 // output primitives.
+#include <array>
+#include <cstddef>
+
 #include "codegen/codegen.h"
 #include "output/output.h"
 
@@ -25,10 +28,62 @@ void print_escape(char letter, std::int16_t operand) {
   }
 }
 
-// Past the next '#' after text, or at the end of the template.
-const char* skip_repetition(const char* text) {
-  while (*text != 0 && *text != '#') ++text;
-  return *text == '#' ? text + 1 : text;
+// A template prepared once into pieces: runs of literal text, escapes and
+// the ? and # marks, so that the text is written in blocks.
+enum class PieceKind : std::uint8_t { Text, Escape, Choice, Repeat };
+
+struct Piece {
+  PieceKind kind;
+  char letter;          // the escape's letter
+  std::uint8_t length;  // the text run's length
+  const char* text;     // the text run, inside the template
+};
+
+constexpr int kMaxPieces = 16;
+
+struct Prepared {
+  int count = 0;
+  std::array<Piece, kMaxPieces> pieces{};
+};
+
+// Splits a template the way the expansion reads it: '<' with two more
+// characters is an escape, '?' and '#' are marks, anything else is text.
+// Templates are short; a longer split would be a table error, which the
+// unit tests of the templates show.
+Prepared prepare(const char* t) {
+  Prepared p;
+  while (*t != 0 && p.count < kMaxPieces) {
+    Piece& piece = p.pieces[static_cast<std::size_t>(p.count++)];
+    if (*t == '<' && t[1] != 0 && t[2] != 0) {
+      piece = Piece{PieceKind::Escape, t[1], 0, t};
+      t += 3;
+    } else if (*t == '?' || *t == '#') {
+      piece = Piece{*t == '?' ? PieceKind::Choice : PieceKind::Repeat, 0, 0, t};
+      ++t;
+    } else {
+      const char* run = t;
+      while (*t != 0 && *t != '?' && *t != '#' && !(*t == '<' && t[1] != 0 && t[2] != 0)) ++t;
+      piece = Piece{PieceKind::Text, 0, static_cast<std::uint8_t>(t - run), run};
+    }
+  }
+  return p;
+}
+
+std::array<Prepared, kPCodeCount + 1> prepare_all() {
+  std::array<Prepared, kPCodeCount + 1> all{};
+  for (int n = 0; n <= kPCodeCount; ++n) {
+    all[static_cast<std::size_t>(n)] = prepare(pcode_template(static_cast<PCode>(n)));
+  }
+  return all;
+}
+
+// Built once, before the compiler runs, from the constant PCode table.
+const std::array<Prepared, kPCodeCount + 1> prepared = prepare_all();
+
+// The piece after the next '#' mark from i on, or the end.
+int skip_repetition(const Prepared& p, int i) {
+  while (i < p.count && p.pieces[static_cast<std::size_t>(i)].kind != PieceKind::Repeat) ++i;
+  return i < p.count ? i + 1 : i;
 }
 
 }  // namespace
@@ -37,44 +92,55 @@ const char* skip_repetition(const char* text) {
 // choice and #text# repetition by the operand. ? and # act even inside
 // suppressed text; escapes there print nothing.
 void print_template(PCode pcode, std::int16_t operand) {
+  const int n = static_cast<int>(pcode);
+  if (n < 0 || n > kPCodeCount) return;
+  const Prepared& p = prepared[static_cast<std::size_t>(n)];
   int marks = 0;
   bool suppress = false;
-  const char* repeat_start = nullptr;
+  int repeat_start = -1;
   int repeat_count = 0;
-  const char* c = pcode_template(pcode);
-  while (*c != 0) {
-    if (*c == '<' && c[1] != 0 && c[2] != 0) {
-      if (!suppress) print_escape(c[1], operand);
-      c += 3;
-    } else if (*c == '?') {
-      ++marks;
-      if (marks == 1) {
-        if (operand == 0) suppress = true;
-      } else if (marks == 2) {
-        suppress = !suppress;
-      } else {
-        marks = 0;
-        suppress = false;
-      }
-      ++c;
-    } else if (*c == '#' && repeat_start == nullptr) {
-      repeat_count = operand;
-      if (repeat_count < 1) {
-        c = skip_repetition(c + 1);
-      } else {
-        repeat_start = ++c;
-      }
-    } else if (*c == '#') {
-      --repeat_count;
-      if (repeat_count > 0) {
-        c = repeat_start;
-      } else {
-        repeat_start = nullptr;
-        ++c;
-      }
-    } else {
-      if (!suppress) output::put_char(*c);
-      ++c;
+  int i = 0;
+  while (i < p.count) {
+    const Piece& piece = p.pieces[static_cast<std::size_t>(i)];
+    switch (piece.kind) {
+      case PieceKind::Text:
+        if (!suppress) output::put_block(piece.text, piece.length);
+        ++i;
+        break;
+      case PieceKind::Escape:
+        if (!suppress) print_escape(piece.letter, operand);
+        ++i;
+        break;
+      case PieceKind::Choice:
+        ++marks;
+        if (marks == 1) {
+          if (operand == 0) suppress = true;
+        } else if (marks == 2) {
+          suppress = !suppress;
+        } else {
+          marks = 0;
+          suppress = false;
+        }
+        ++i;
+        break;
+      case PieceKind::Repeat:
+        if (repeat_start < 0) {
+          repeat_count = operand;
+          if (repeat_count < 1) {
+            i = skip_repetition(p, i + 1);
+          } else {
+            repeat_start = ++i;
+          }
+        } else {
+          --repeat_count;
+          if (repeat_count > 0) {
+            i = repeat_start;
+          } else {
+            repeat_start = -1;
+            ++i;
+          }
+        }
+        break;
     }
   }
 }

@@ -18,9 +18,24 @@ void put_char(char c) {
   platform::write_char(options.output_file, c);
 }
 
+void put_block(const char* text, std::size_t size) {
+  platform::write_text(options.output_file, text, size);
+}
+
+namespace {
+
+// The length of the text up to its first character below 32 or above 127.
+std::size_t printable_length(const char* text) {
+  const char* p = text;
+  while (printable(*p)) ++p;
+  return static_cast<std::size_t>(p - text);
+}
+
+}  // namespace
+
 void print_string(const char* text) {
   poll_keyboard();
-  for (const char* p = text; printable(*p); ++p) put_char(*p);
+  put_block(text, printable_length(text));
 }
 
 void print_line(const char* text) {
@@ -30,13 +45,15 @@ void print_line(const char* text) {
 
 void print_name(const char* name) {
   print_string("_");
-  for (const char* p = name; printable(*p); ++p) put_char(*p);
+  put_block(name, printable_length(name));
 }
 
 void print_decimal(std::int16_t value) {
   std::uint16_t rest = static_cast<std::uint16_t>(value);
+  char digits[6];  // a sign and five digits
+  std::size_t n = 0;
   if (value < 0) {
-    put_char('-');
+    digits[n++] = '-';
     rest = static_cast<std::uint16_t>(-static_cast<int>(value));
   }
   bool written = false;
@@ -45,10 +62,11 @@ void print_decimal(std::int16_t value) {
     const int digit = rest / divisor;
     rest = static_cast<std::uint16_t>(rest % divisor);
     if (digit != 0 || divisor == 1 || written) {
-      put_char(static_cast<char>('0' + digit));
+      digits[n++] = static_cast<char>('0' + digit);
       written = true;
     }
   }
+  put_block(digits, n);
 }
 
 void put_text(const char* text) {

@@ -3,6 +3,7 @@
 // right above platform/: every subsystem may use it, it uses none of them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -25,6 +26,8 @@ extern Options options;
 // One character of the assembly output; the platform layer buffers it and
 // writes a newline as CR LF.
 void put_char(char c);
+// The size characters at text, as put_char would write them one by one.
+void put_block(const char* text, std::size_t size);
 // Polls the keyboard, then writes the text up to its first character below 32
 // or above 127.
 void print_string(const char* text);

@@ -133,6 +133,20 @@ void put_text_char(int handle, Handle& h, char c) {
   put_byte(handle, h, c);
 }
 
+// size bytes as put_byte would store them one by one: the buffer is sent
+// only when it is full and another byte is to be stored.
+void put_bytes(int handle, Handle& h, const char* data, std::size_t size) {
+  while (size > 0) {
+    if (h.out_len == kOutBytes) flush_and_check(handle, h);
+    std::size_t room = static_cast<std::size_t>(kOutBytes - h.out_len);
+    std::size_t n = size < room ? size : room;
+    std::memcpy(h.out_buf.data() + h.out_len, data, n);
+    h.out_len += static_cast<int>(n);
+    data += n;
+    size -= n;
+  }
+}
+
 // Sends what a standard handle holds before its destination changes or a
 // wait begins; a failure is only recorded, never reported from here.
 void flush_if_writable(int handle) {
@@ -297,9 +311,29 @@ void write_char(int handle, char c) {
 }
 
 void write_string(int handle, const char* text) {
+  write_text(handle, text, std::strlen(text));
+}
+
+void write_text(int handle, const char* text, std::size_t size) {
   Handle* h = writable(handle);
   if (h == nullptr) return;
-  for (; *text != '\0'; ++text) put_text_char(handle, *h, *text);
+  if (!h->crlf) {
+    put_bytes(handle, *h, text, size);
+    return;
+  }
+  while (size > 0) {
+    const void* newline = std::memchr(text, '\n', size);
+    if (newline == nullptr) {
+      put_bytes(handle, *h, text, size);
+      return;
+    }
+    const auto run = static_cast<std::size_t>(static_cast<const char*>(newline) - text);
+    put_bytes(handle, *h, text, run);
+    put_byte(handle, *h, '\r');
+    put_byte(handle, *h, '\n');
+    text += run + 1;
+    size -= run + 1;
+  }
 }
 
 void set_crlf(int handle, bool on) {

@@ -45,13 +45,15 @@ void close_all();
 // as CR LF.
 void write_char(int handle, char c);
 void write_string(int handle, const char* text);
+// The size bytes at text, as write_char would write them one by one.
+void write_text(int handle, const char* text, std::size_t size);
 void set_crlf(int handle, bool on);
 void flush(int handle);
 // True once a write on the handle has failed (the handle stays usable; the
 // failed bytes are lost). Cleared when the handle is opened again.
 [[nodiscard]] bool write_failed(int handle);
-// Called with the handle when a write through write_char, write_string or
-// flush has failed; the handler may end the run. close_file and close_all
+// Called with the handle when a write through write_char, write_string,
+// write_text or flush has failed; the handler may end the run. close_file and close_all
 // never call it: whoever closes a handle asks write_failed afterwards.
 // None is set at start-up and after reset().
 using WriteErrorHandler = void (*)(int handle);
