@@ -157,8 +157,7 @@ def main():
         return 1 if os.environ.get("CI") == "true" else 77
     files = [Path(i) for i in opts.items if i.endswith(".cases")] or sorted(HERE.glob("*.cases"))
     filters = [i for i in opts.items if not i.endswith(".cases")]
-    helped = subprocess.run([sys.executable, str(TOOL), "--help"], capture_output=True, text=True)
-    build_word = ["build"] if " build" in helped.stdout + helped.stderr else []
+    build_word = ["build"]
     failures = total = 0
     for path in files:
         results = {}

@@ -13,8 +13,10 @@ whole program: two files that include the same name meaning two different files 
 
 import os
 import posixpath
+import sys
 from pathlib import Path
 
+from .diagnostics import ReportedError
 from .errors import BuildError
 from .sources import SourceFile, include_name
 
@@ -104,10 +106,12 @@ class Layout:
         key = posixpath.normpath(name)
         first = self._links.setdefault(key, (target.path, f, line))
         if first[0] != target.path:
-            raise BuildError(
+            sys.stderr.write(
                 f"{f.name}:{line}: error: \"{name.strip()}\" here is {target.name}, but "
                 f"{first[1].name}:{first[2]} includes {self._files[first[0]].name} by that name; "
-                "the files of one program must give different files different names")
+                "the files of one program must give different files different names\n"
+                f"{f.line_text(line)}\n")
+            raise ReportedError()
 
     def _populate(self, work):
         """Makes the working directory, deep enough that names climbing out of it with '..'

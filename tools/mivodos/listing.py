@@ -76,10 +76,9 @@ class Walk:
                 pos += length
                 readings = self._unique(taken)
                 continue
-            # Code up to the end of its line, or to where a listed line or a diagnostic
-            # breaks into it (mivo lists a line when it reads it, also in mid-line of code).
-            end = text.find("\n", pos)
-            end = len(text) if end < 0 else end + 1
+            # Code, up to where the next listed line or diagnostic begins (mivo lists a line
+            # when it reads it, which may be in mid-line of the code it writes).
+            end = len(text)
             for form in forms:
                 found = ahead.get(form)
                 if found is None or 0 <= found <= pos:
