@@ -25,12 +25,14 @@ TRANSLATE_ERROR = re.compile(r"^(.*):(\d+): error: (.*)$", re.S)
 
 def compile_c(mivo, sources, options, asm_path, cwd=".", work=None, header_dir=None):
     """One mivo run over the sources (named relative to cwd) into asm_path. options: mivo's
-    options; a listing option (-l#, # not 0) keeps the listing in the assembly text. The
+    options; a listing option -l1 keeps the listing in the assembly text, -l2 writes the
+    lines read to standard error (mivo itself is always run with -l1). The
     diagnostics are written to standard error as FILE:LINE errors, then ReportedError is
     raised; warnings are written too. work: a directory for mivo's working directory (a
     temporary one by default). Returns the Program, which places assembly lines and names
     in the source; its banner is mivo's banner."""
-    keep_listing = any(LISTING_OPTION.match(o) and o[2] != "0" for o in options)
+    digits = [o[2] for o in options if LISTING_OPTION.match(o)]
+    listing = digits[-1] if digits else "0"  # mivo takes the last one
     options = [o for o in options if not LISTING_OPTION.match(o)]
     paths = [(os.path.join(cwd, s), s if cwd == "." else os.path.normpath(os.path.join(cwd, s)))
              for s in sources]
@@ -49,7 +51,10 @@ def compile_c(mivo, sources, options, asm_path, cwd=".", work=None, header_dir=N
     out = proc.stdout.decode("latin-1")
     err = proc.stderr.decode("latin-1")
     walk = Walk(out, [f for _, f in layout.mains], layout.includes)
-    program = Program(walk, layout, keep_listing)
+    program = Program(walk, layout, listing == "1")
+    if listing == "2":  # the lines as read, on standard error, as mivo -l2 shows them
+        sys.stderr.write("".join(seg[1][1:].replace("\r\n", "\n")
+                                 for seg in walk.segments if seg[0] == "list"))
     program.banner = "".join(err.splitlines(True)[:3])
     first = layout.mains[0][1].name if layout.mains else "mivo"
     report = program.report(first)

@@ -109,7 +109,8 @@ class Program:
             return f"\"{name}\" is not in {inc.searched[0]}" if inc.searched else None
         if len(inc.name) > INCLUDE_NAME_CHARS:
             return f"mivo takes include names of at most {INCLUDE_NAME_CHARS} characters"
-        return None
+        return ("mivo stops a chain of include files that never returns to the source file "
+                "(a file that includes itself)")
 
     def asm_line(self, number):
         """The Line that assembly line number (counted from 1) came from, or None."""

@@ -16,6 +16,9 @@ TYPE = r"(?:unsigned\s+(?:int|char)|int|char|unsigned)"
 # (pattern on the line's code view, only inside a function body, note); {0}, {1}... are the
 # pattern's groups. The first pattern that matches gives the note.
 NOTES = (
+    (r"^\s*#\s*(include|define)\b", True,
+     "#{0} is a directive only between functions in mivo's C: move the line out of the "
+     "function body"),
     (rf"^\s*(?:extern\s+)?(?:{TYPE}\s*\**\s*)?({NAME})\s*\([^)]*\b(?:{TYPE}|void)\b[^)]*\)\s*;",
      False, "mivo's C has no prototypes: a function is called without any declaration "
             "before its definition; leave this line out"),
