@@ -41,6 +41,10 @@ extern std::uintptr_t stack_base;
 
 // Sets cur_char and peek_char from the character at the cursor.
 void refresh_chars();
+// White space as a byte of a line: 1-32, or 128-255 (negative as signed).
+[[nodiscard]] inline bool is_white_byte(char c) {
+  return c != 0 && static_cast<std::int8_t>(c) <= 32;
+}
 void next_active_line();
 void keep_char(char c);
 void append_macro_char(char c);

@@ -12,7 +12,17 @@ namespace mivo::input {
 // preprocessed line. A raw line is never left here.
 void skip_blanks() {
   for (;;) {
-    while (at_white_space()) take_char();
+    // As at_white_space and take_char character by character: the stack
+    // test once (the depth does not change in this loop), then the run of
+    // white space stepped over at once.
+    if (at_white_space()) {
+      const char* text = line.current_line;
+      int pos = line.cursor;
+      if (text[pos] != 0) ++pos;
+      while (is_white_byte(text[pos])) ++pos;
+      line.cursor = pos;
+      refresh_chars();
+    }
     if (line.cur_char != 0) return;
     if (line.current_line == line.raw_line.data()) return;
     preprocess_line();
@@ -76,6 +86,8 @@ int prefix_length(const char* text, const char* literal) {
 // The length of the common start of a and b (at most maximum characters),
 // provided it ends at a word boundary in both; else 0.
 int word_match_length(const char* a, const char* b, int maximum) {
+  // Different first characters match nothing, whatever follows them.
+  if (a[0] != b[0]) return 0;
   int i = 0;
   while (i < maximum && a[i] == b[i] && static_cast<std::int8_t>(a[i]) >= 32 &&
          static_cast<std::int8_t>(b[i]) >= 32) {
@@ -90,7 +102,9 @@ int word_match_length(const char* a, const char* b, int maximum) {
 // word boundary is required after it.
 bool match_text(const char* literal) {
   skip_blanks();
-  const int k = prefix_length(text_at_cursor(), literal);
+  const char* text = text_at_cursor();
+  if (text[0] != literal[0]) return false;
+  const int k = prefix_length(text, literal);
   if (k == 0) return false;
   advance(k);
   return true;
@@ -99,8 +113,9 @@ bool match_text(const char* literal) {
 // Steps over the keyword when it stands at the cursor as a whole word.
 bool match_word(const char* keyword) {
   skip_blanks();
-  const int k =
-      word_match_length(text_at_cursor(), keyword, static_cast<int>(std::strlen(keyword)));
+  const char* text = text_at_cursor();
+  if (text[0] != keyword[0]) return false;
+  const int k = word_match_length(text, keyword, static_cast<int>(std::strlen(keyword)));
   if (k == 0) return false;
   advance(k);
   return true;
@@ -115,12 +130,18 @@ bool match_operator(const char* list) {
   skip_blanks();
   const char* text = text_at_cursor();
   for (const char* p = list;; ++p) {
-    char op[4] = {};
-    for (int i = 0; i < 3 && static_cast<std::int8_t>(*p) > 32; ++i) op[i] = *p++;
-    const int k = prefix_length(text, op);
-    if (k != 0 && text[k] != '=' && text[k] != op[k - 1]) {
-      operator_length = static_cast<std::int16_t>(k);
-      return true;
+    // An operator whose first character differs is passed over without
+    // being copied.
+    if (*p != text[0]) {
+      for (int i = 0; i < 3 && static_cast<std::int8_t>(*p) > 32; ++i) ++p;
+    } else {
+      char op[4] = {};
+      for (int i = 0; i < 3 && static_cast<std::int8_t>(*p) > 32; ++i) op[i] = *p++;
+      const int k = prefix_length(text, op);
+      if (k != 0 && text[k] != '=' && text[k] != op[k - 1]) {
+        operator_length = static_cast<std::int16_t>(k);
+        return true;
+      }
     }
     if (*p == 0) return false;
     ++operator_index;
