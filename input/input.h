@@ -95,16 +95,53 @@ void copy_asm_block();
 void preprocess_line();
 void define_macro();
 
-// Scanner.
-void skip_blanks();
+// Scanner. The questions asked most often answer at once in the common
+// case, inline here; the rest of their work is in scanner.cpp.
+//
+// Frame address recorded by mark_stack_base, 0 while none is recorded.
+extern std::uintptr_t stack_base;
+// Stack depth beyond which check_free_memory ends the run.
+inline constexpr std::uintptr_t kStackBudgetBytes = 1024 * 1024;
+// Records the first frame address seen, or ends the run with status 1.
+void stack_limit_reached(std::uintptr_t here);
+// Ends the run with status 1 when the parser's recursion has gone deeper
+// than the stack budget, before it can exhaust the real stack.
+[[gnu::always_inline]] inline void check_free_memory() {
+  const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (stack_base == 0 || (here < stack_base && stack_base - here > kStackBudgetBytes)) {
+    stack_limit_reached(here);
+  }
+}
+// skip_blanks with a blank or the line's end at the cursor.
+void skip_blank_run();
+// Moves past white space; at the end of clean_line pulls in the next
+// preprocessed line. A raw line is never left here.
+[[gnu::always_inline]] inline void skip_blanks() {
+  check_free_memory();
+  if (line.cur_char > 32) return;  // neither blank nor the line's end
+  skip_blank_run();
+}
 [[nodiscard]] bool at_white_space();
-void check_free_memory();
 std::int16_t fetch_char();
 bool scan_name(char* buffer);
 [[nodiscard]] int prefix_length(const char* text, const char* literal);
 [[nodiscard]] int word_match_length(const char* a, const char* b, int maximum);
-bool match_text(const char* literal);
-bool match_word(const char* keyword);
+// match_text and match_word once the first character has matched.
+bool match_text_rest(const char* literal);
+bool match_word_rest(const char* keyword);
+// Steps over the literal when the text at the cursor begins with it; no
+// word boundary is required after it.
+[[gnu::always_inline]] inline bool match_text(const char* literal) {
+  skip_blanks();
+  if (line.current_line[line.cursor] != literal[0]) return false;
+  return match_text_rest(literal);
+}
+// Steps over the keyword when it stands at the cursor as a whole word.
+[[gnu::always_inline]] inline bool match_word(const char* keyword) {
+  skip_blanks();
+  if (line.current_line[line.cursor] != keyword[0]) return false;
+  return match_word_rest(keyword);
+}
 bool match_operator(const char* list);
 [[nodiscard]] bool at_statement_end();
 void skip_junk();

@@ -22,8 +22,6 @@ inline constexpr int kCleanLineChars = 127;
 inline constexpr int kIncludeNameBytes = 30;
 // Include files opened one from another without returning to the source file.
 inline constexpr int kIncludeChainLimit = 100;
-// Stack depth beyond which check_free_memory ends the run.
-inline constexpr std::uintptr_t kStackBudgetBytes = 1024 * 1024;
 
 // The internal fields of the state under their own names.
 inline auto& macro_names = state.macro_names;
@@ -36,8 +34,6 @@ inline auto& clean_overflow = state.clean_overflow;
 inline auto& include_chain = state.include_chain;
 inline auto& next_input_hook = state.next_input_hook;
 
-// Frame address recorded by mark_stack_base, 0 while none is recorded.
-extern std::uintptr_t stack_base;
 
 // Sets cur_char and peek_char from the character at the cursor.
 void refresh_chars();

@@ -8,9 +8,7 @@
 
 namespace mivo::input {
 
-// Moves past white space; at the end of clean_line pulls in the next
-// preprocessed line. A raw line is never left here.
-void skip_blanks() {
+void skip_blank_run() {
   for (;;) {
     // As at_white_space and take_char character by character: the stack
     // test once (the depth does not change in this loop), then the run of
@@ -36,15 +34,12 @@ bool at_white_space() {
   return line.cur_char != 0 && line.cur_char <= 32;
 }
 
-// Ends the run with status 1 when the parser's recursion has gone deeper
-// than the stack budget, before it can exhaust the real stack.
-void check_free_memory() {
-  const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+void stack_limit_reached(std::uintptr_t here) {
   if (stack_base == 0) {
     stack_base = here;
     return;
   }
-  if (here < stack_base && stack_base - here > kStackBudgetBytes) platform::end_run(1);
+  platform::end_run(1);
 }
 
 // take_char after fetching lines while the current one is used up; 0 at
@@ -98,24 +93,16 @@ int word_match_length(const char* a, const char* b, int maximum) {
   return i;
 }
 
-// Steps over the literal when the text at the cursor begins with it; no
-// word boundary is required after it.
-bool match_text(const char* literal) {
-  skip_blanks();
-  const char* text = text_at_cursor();
-  if (text[0] != literal[0]) return false;
-  const int k = prefix_length(text, literal);
+bool match_text_rest(const char* literal) {
+  const int k = prefix_length(text_at_cursor(), literal);
   if (k == 0) return false;
   advance(k);
   return true;
 }
 
-// Steps over the keyword when it stands at the cursor as a whole word.
-bool match_word(const char* keyword) {
-  skip_blanks();
-  const char* text = text_at_cursor();
-  if (text[0] != keyword[0]) return false;
-  const int k = word_match_length(text, keyword, static_cast<int>(std::strlen(keyword)));
+bool match_word_rest(const char* keyword) {
+  const int k =
+      word_match_length(text_at_cursor(), keyword, static_cast<int>(std::strlen(keyword)));
   if (k == 0) return false;
   advance(k);
   return true;
