@@ -98,11 +98,11 @@ def write_files(case, work):
         path.write_bytes(text.encode("latin-1"))
 
 
-def run_case(case, mivo, build_word):
+def run_case(case, mivo):
     work = Path(tempfile.mkdtemp(prefix="dosbuild-"))
     try:
         write_files(case, work)
-        cmd = [sys.executable, str(TOOL)] + build_word + ["--mivo", mivo] + case.args
+        cmd = [sys.executable, str(TOOL), "build", "--mivo", mivo] + case.args
         proc = subprocess.run(cmd, cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
                               timeout=120)
         out = [proc.stdout.decode("latin-1"), proc.stderr.decode("latin-1")]
@@ -157,7 +157,6 @@ def main():
         return 1 if os.environ.get("CI") == "true" else 77
     files = [Path(i) for i in opts.items if i.endswith(".cases")] or sorted(HERE.glob("*.cases"))
     filters = [i for i in opts.items if not i.endswith(".cases")]
-    build_word = ["build"]
     failures = total = 0
     for path in files:
         results = {}
@@ -165,7 +164,7 @@ def main():
             if filters and not any(f in case.name for f in filters):
                 continue
             total += 1
-            status, stdout, stderr, found = run_case(case, opts.mivo, build_word)
+            status, stdout, stderr, found = run_case(case, opts.mivo)
             results[case.name] = (status, stdout, stderr)
             wrong = []
             if status != case.status:

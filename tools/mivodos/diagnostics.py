@@ -8,6 +8,7 @@ where the statement ends. A note follows when the line shows C that mivo's langu
 (hints.py).
 """
 
+import os
 import re
 
 from . import hints
@@ -93,7 +94,10 @@ class Program:
                 body += message(line, "note", note, fallback_name)
             out.append((-1 if index is None else index, n, body))
         order = {id(line): i for i, line in enumerate(self.lines)}
+        library = os.path.realpath(self.layout.header_dir or "/nonexistent") + os.sep
         for n, (line, text) in enumerate(hints.warnings(self.lines)):
+            if line.file.path.startswith(library):
+                continue  # the C library's headers are as they are meant
             out.append((order[id(line)], len(out) + n, message(line, "warning", text, "")))
         out.sort(key=lambda item: (item[0], item[1]))
         return "".join(text for _, _, text in out)

@@ -59,8 +59,6 @@ WARNINGS = (
 )
 SAME_NAME = ("{0} and {1} are one name to mivo, which tells names apart by their first "
              "8 characters only")
-LONG_NAME = re.compile(rf"\b[A-Za-z_][A-Za-z0-9_]{{8,}}")
-KEYWORDS = {"unsigned", "continue"}
 
 
 class Line:
@@ -216,7 +214,7 @@ def same_names(lines):
             elif depth > 0 and re.search(rf"(?:^|[{{;}}])\s*{TYPE}[^;=\[]*$", before) \
                     and not re.search(r"\[[^\]]*$", before):
                 local.add(tok)
-            if len(tok) < 9 or tok in KEYWORDS:
+            if len(tok) < 9:  # no keyword is that long
                 continue
             if depth == 0:
                 scope = body + 1 if tok in params else 0
