@@ -80,6 +80,12 @@ def build(opts, layout, log=None):
         modules += [Module(o, "the C library" if o.endswith(".a") else "the run-time library")
                     for o in objects[len(modules):]]
         link(objects, layout.linker_script(exe), elf, map_path, log=log, modules=modules)
+        if map_path is not None and opts.keep is None:
+            # The modules of the build's folder by their own names: the folder is gone.
+            with open(map_path, encoding="latin-1") as f:
+                text = f.read()
+            with open(map_path, "w", encoding="latin-1") as f:
+                f.write(text.replace(work + os.sep, ""))
         write_program(elf, out, exe, work, log=log)
     finally:
         if opts.keep is None:

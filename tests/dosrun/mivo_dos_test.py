@@ -1,0 +1,222 @@
+#!/usr/bin/env python3
+"""Tests of mivo-dos itself with the real tools (mivo, nasm, ld, DOSBox): the command line,
+build (.COM, .EXE past 64 KiB, the link map, -v), run (arguments, standard input, exit
+status, the time limit) and the messages for missing tools.
+
+    tests/dosrun/mivo_dos_test.py --mivo BUILD/mivo
+
+Status 77 (a skip) when dosbox, nasm or binutils are missing, except under CI=true, where
+that is a failure."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+MIVO_DOS = os.path.join(ROOT, "tools", "mivo-dos")
+RUN_DOS_TESTS = os.path.join(ROOT, "tools", "run-dos-tests.py")
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from mivodos import VERSION  # noqa: E402
+from mivodos.exe import read_header  # noqa: E402
+
+MIVO = None  # set from --mivo
+NEEDED = ("dosbox", "nasm", "ld", "ar", "objcopy", "nm")
+
+# Prints its arguments one to a line, then its standard input in upper case; exits with
+# the number of arguments.
+ECHO_C = r"""
+main(argc, argv)
+int argc, *argv;
+{
+    int i, c;
+    for (i = 1; i < argc; ++i)
+        printf("[%s]\n", argv[i]);
+    while ((c = getchar()) != -1)
+        putchar(toupper(c));
+    exit(argc - 1);
+}
+"""
+
+LOOP_C = r"""
+main()
+{
+    puts("looping");
+    for (;;)
+        ;
+}
+"""
+
+
+def wrap(x):
+    return x & 0xFFFF
+
+
+def big_program():
+    """A program whose code (eight long functions) and data (a 30000-byte array) together
+    pass 64 KiB, and the number it prints."""
+    lines = ["char big[30000];"]
+    value = 1
+    for i in range(8):
+        lines += [f"f{i}(s)", "int s;", "{"]
+        for j in range(350):
+            k = (i * 350 + j) % 1000 + 1
+            lines.append(f"    s = s * 3 + {k};")
+            value = wrap(value * 3 + k)
+        lines += ["    return s;", "}"]
+    lines += ["main()", "{", "    int i, s;", "    s = 1;"]
+    lines += [f"    s = f{i}(s);" for i in range(8)]
+    lines += ["    for (i = 0; i < 30000; ++i)", "        big[i] = i;",
+              "    for (i = 0; i < 30000; ++i)", "        s = s + big[i];",
+              '    printf("%u\\n", s);', "}"]
+    for i in range(30000):
+        b = i & 0xFF
+        value = wrap(value + (b - 256 if b >= 128 else b))  # char is signed
+    return "\n".join(lines) + "\n", value
+
+
+class MivoDosTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="mivo-dos-test-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def write(self, name, text):
+        with open(os.path.join(self.dir, name), "w") as f:
+            f.write(text)
+        return name
+
+    def mivo_dos(self, *args, stdin=b"", env=None):
+        return subprocess.run([sys.executable, MIVO_DOS] + list(args), cwd=self.dir,
+                              input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              env=env, timeout=300)
+
+    def test_help_and_version(self):
+        for args in (["--help"], ["run", "--help"], ["build", "--help"]):
+            proc = self.mivo_dos(*args)
+            self.assertEqual(proc.returncode, 0, args)
+            self.assertIn(b"usage: mivo-dos", proc.stdout)
+        proc = self.mivo_dos("--version")
+        self.assertEqual((proc.returncode, proc.stdout), (0, f"mivo-dos {VERSION}\n".encode()))
+        proc = self.mivo_dos()
+        self.assertEqual(proc.returncode, 2)
+        proc = self.mivo_dos("build", "--bogus", "x.c")
+        self.assertEqual(proc.returncode, 2)
+        self.assertIn(b"mivo-dos: unrecognized arguments: --bogus", proc.stderr)
+
+    def test_bare_build_is_quiet_and_verbose_shows_steps_and_banner(self):
+        self.write("hello.c", 'main()\n{\n    puts("hi");\n}\n')
+        proc = self.mivo_dos("--mivo", MIVO, "hello.c")
+        self.assertEqual((proc.returncode, proc.stdout, proc.stderr), (0, b"", b""))
+        self.assertTrue(os.path.isfile(os.path.join(self.dir, "HELLO.COM")))
+        banner = subprocess.run([MIVO], input=b"", stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE).stderr.splitlines()[0]
+        proc = self.mivo_dos("build", "-v", "--mivo", MIVO, "hello.c", "-o", "H.COM")
+        self.assertEqual(proc.returncode, 0)
+        err = proc.stderr.splitlines()
+        self.assertIn(banner, err)
+        for step in (b"mivo-dos: mivo hello.c", b"mivo-dos: nasm ", b"mivo-dos: ld ",
+                     b"mivo-dos: wrote H.COM"):
+            self.assertTrue(any(line.startswith(step) for line in err), step)
+        # The compiled C library of the build is used, not compiled again.
+        self.assertFalse(any(b"compiling it" in line for line in err))
+
+    def test_run_arguments_stdin_and_status(self):
+        self.write("echo.c", ECHO_C)
+        cases = [  # (arguments, standard input, output, status)
+            ([], b"", b"", 0),
+            (["one", "two"], b"", b"[one]\r\n[two]\r\n", 2),
+            (["--", "-x"], b"abc\n", b"[-x]\r\nABC\r\n", 1),
+            (["50%"], b"q", b"[50%]\r\nQ", 1),
+        ]
+        for args, stdin, out, status in cases:
+            with self.subTest(args=args):
+                proc = self.mivo_dos("run", "--mivo", MIVO, "echo.c", *args, stdin=stdin)
+                self.assertEqual((proc.stdout, proc.returncode), (out, status), proc.stderr)
+        # A program built before runs the same; an .EXE too.
+        for name in ("ECHO.COM", "ECHO.EXE"):
+            self.assertEqual(self.mivo_dos("--mivo", MIVO, "echo.c", "-o", name).returncode, 0)
+            proc = self.mivo_dos("run", name, "a", stdin=b"x")
+            self.assertEqual((proc.stdout, proc.returncode), (b"[a]\r\nX", 1), proc.stderr)
+
+    def test_run_refuses_what_dos_cannot_take(self):
+        self.write("echo.c", ECHO_C)
+        for args, message in ((["a>b"], b"cannot hold < > or |"),
+                              (["x" * 130], b"DOS takes at most 126")):
+            proc = self.mivo_dos("run", "--mivo", MIVO, "echo.c", "--", *args)
+            self.assertEqual(proc.returncode, 1)
+            self.assertIn(message, proc.stderr)
+
+    def test_time_limit(self):
+        self.write("loop.c", LOOP_C)
+        proc = self.mivo_dos("run", "--timeout", "2", "--mivo", MIVO, "loop.c")
+        self.assertEqual(proc.returncode, 124)
+        self.assertEqual(proc.stdout, b"looping\r\n")
+        self.assertEqual(proc.stderr,
+                         b"mivo-dos: LOOP.COM did not end within 2 seconds and was stopped\n")
+
+    def test_exe_past_64k_and_the_link_map(self):
+        text, value = big_program()
+        self.write("big.c", text)
+        proc = self.mivo_dos("--mivo", MIVO, "big.c")
+        self.assertEqual(proc.returncode, 1)
+        self.assertIn(b"too large for a .COM file", proc.stderr)
+        proc = self.mivo_dos("--mivo", MIVO, "big.c", "-o", "BIG.EXE", "--map")
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        with open(os.path.join(self.dir, "BIG.EXE"), "rb") as f:
+            data = f.read()
+        header = read_header(data)
+        self.assertGreater(len(data), 65536)
+        self.assertGreaterEqual(header["relocations"], 1)  # the start-up's MOV DX,DATA
+        self.assertEqual(header["pages"], (len(data) + 511) // 512)
+        with open(os.path.join(self.dir, "BIG.MAP")) as f:
+            link_map = f.read()
+        self.assertRegex(link_map, r"\n +0x[0-9a-f]+ +_main\n")  # the address of main
+        self.assertNotIn("mivo-dos-", link_map)  # modules named without the build's folder
+        proc = self.mivo_dos("run", "BIG.EXE")
+        self.assertEqual((proc.stdout, proc.returncode), (f"{value}\r\n".encode(), 0),
+                         proc.stderr)
+
+    def test_missing_tools(self):
+        # A PATH with every program the tools need but one.
+        for missing, message in (("dosbox", b"mivo-dos: dosbox is not installed"),
+                                 ("nasm", b"mivo-dos: nasm is not installed")):
+            with self.subTest(missing=missing):
+                bin_dir = os.path.join(self.dir, "bin-" + missing)
+                os.mkdir(bin_dir)
+                for tool in NEEDED + ("python3",):
+                    if tool != missing:
+                        os.symlink(shutil.which(tool), os.path.join(bin_dir, tool))
+                self.write("hello.c", 'main()\n{\n    puts("hi");\n}\n')
+                env = dict(os.environ, PATH=bin_dir)
+                proc = self.mivo_dos("run", "--mivo", MIVO, "--keep", "k", "hello.c", env=env)
+                self.assertEqual(proc.returncode, 1)
+                self.assertIn(message, proc.stderr)
+                for ci, status in (("true", 1), ("", 77)):
+                    proc = subprocess.run([sys.executable, RUN_DOS_TESTS, "--mivo", MIVO,
+                                           self.dir], env=dict(env, CI=ci),
+                                          stdout=subprocess.PIPE, timeout=60)
+                    self.assertEqual(proc.returncode, status, (ci, proc.stdout))
+                    self.assertIn(missing.encode(), proc.stdout)
+
+
+def main():
+    global MIVO
+    args = sys.argv[1:]
+    if len(args) < 2 or args[0] != "--mivo":
+        sys.stderr.write("usage: mivo_dos_test.py --mivo BUILD/mivo [unittest options]\n")
+        return 2
+    MIVO = os.path.abspath(args[1])
+    missing = [t for t in NEEDED if shutil.which(t) is None]
+    if missing:
+        ci = os.environ.get("CI") == "true"
+        print(f"{'FAIL' if ci else 'SKIP'}: mivo-dos's tests need {', '.join(missing)}")
+        return 1 if ci else 77
+    result = unittest.main(argv=[sys.argv[0]] + args[2:], exit=False).result
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
