@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Tests of mivo-dos itself with the real tools (mivo, nasm, ld, DOSBox): the command line,
-build (.COM, .EXE past 64 KiB, the link map, -v), run (arguments, standard input, exit
-status, the time limit) and the messages for missing tools.
+build (.COM, .EXE past 64 KiB, the link map, -v), run (arguments, standard input and
+output, standard error, exit status, the time limit) and the messages for missing tools.
 
     tests/dosrun/mivo_dos_test.py --mivo BUILD/mivo
 
@@ -26,9 +26,10 @@ from mivodos.exe import read_header  # noqa: E402
 MIVO = None  # set from --mivo
 NEEDED = ("dosbox", "nasm", "ld", "ar", "objcopy", "nm")
 
-# Prints its arguments one to a line, then its standard input in upper case; exits with
-# the number of arguments.
+# Prints its arguments one to a line, then its standard input in upper case, and the number
+# of arguments on its standard error; exits with that number.
 ECHO_C = r"""
+#define stderr 2
 main(argc, argv)
 int argc, *argv;
 {
@@ -37,6 +38,7 @@ int argc, *argv;
         printf("[%s]\n", argv[i]);
     while ((c = getchar()) != -1)
         putchar(toupper(c));
+    fprintf(stderr, "%d\n", argc - 1);
     exit(argc - 1);
 }
 """
@@ -134,12 +136,14 @@ class MivoDosTest(unittest.TestCase):
         for args, stdin, out, status in cases:
             with self.subTest(args=args):
                 proc = self.mivo_dos("run", "--mivo", MIVO, "echo.c", *args, stdin=stdin)
-                self.assertEqual((proc.stdout, proc.returncode), (out, status), proc.stderr)
+                self.assertEqual((proc.stdout, proc.stderr, proc.returncode),
+                                 (out, b"%d\r\n" % status, status))
         # A program built before runs the same; an .EXE too.
         for name in ("ECHO.COM", "ECHO.EXE"):
             self.assertEqual(self.mivo_dos("--mivo", MIVO, "echo.c", "-o", name).returncode, 0)
             proc = self.mivo_dos("run", name, "a", stdin=b"x")
-            self.assertEqual((proc.stdout, proc.returncode), (b"[a]\r\nX", 1), proc.stderr)
+            self.assertEqual((proc.stdout, proc.stderr, proc.returncode),
+                             (b"[a]\r\nX", b"1\r\n", 1))
 
     def test_run_refuses_what_dos_cannot_take(self):
         self.write("echo.c", ECHO_C)

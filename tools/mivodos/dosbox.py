@@ -4,8 +4,10 @@ Headless (the default), DOSBox runs with SDL's dummy video and audio drivers: no
 nothing painted on the terminal. The current directory is drive C: and the current drive,
 so the program finds the files named on its command line; a private folder is drive D:
 with the program, its standard input (a file) and its standard output (a file that is
-followed while DOSBox runs and copied to our standard output as it grows). A batch file
-runs the program and writes its exit status (IF ERRORLEVEL) into a file; DOSBox then exits.
+followed while DOSBox runs and copied to our standard output as it grows). The program's
+standard error goes to a file too, through the starter ERRTO.COM (errto.nasm: COMMAND.COM
+cannot redirect handle 2), and comes to our standard error. A batch file runs the program
+and writes its exit status (IF ERRORLEVEL) into a file; DOSBox then exits.
 With window=True DOSBox opens its window, the program uses the keyboard and the screen,
 and the window waits for a key when the program has ended.
 """
@@ -18,9 +20,13 @@ import subprocess
 import sys
 import tempfile
 import time
+from pathlib import Path
 
 from .errors import BuildError
-from .process import missing_tool
+from .process import missing_tool, run
+
+STARTER = Path(__file__).resolve().parent / "errto.nasm"
+ERR_FILE = "D:\\E"  # the program's standard error, as the starter names it
 
 TIMEOUT_STATUS = 124
 POLL_SECONDS = 0.01
@@ -125,13 +131,14 @@ def run_program(program, args, stdin_data, timeout, window=False, log=None, stdo
     if shutil.which("dosbox") is None:
         raise missing_tool("dosbox")
     stdout = stdout or sys.stdout.buffer
+    stderr = sys.stderr.buffer
+    name = dos_name(program)
     tail = command_tail(args)
     cwd = os.getcwd()
     if '"' in cwd:
         raise BuildError(f"DOSBox cannot mount a folder whose name holds a quote: {cwd}")
     stage = tempfile.mkdtemp(prefix="mivo-run-")
     try:
-        name = dos_name(program)
         shutil.copyfile(program, os.path.join(stage, name))
         with open(os.path.join(stage, "IN.TXT"), "wb") as f:
             f.write(stdin_data or b"")
@@ -142,7 +149,10 @@ def run_program(program, args, stdin_data, timeout, window=False, log=None, stdo
             batch = ["@ECHO OFF", command, "CALL D:\\RC.BAT D:\\RC.TXT", "ECHO.",
                      "ECHO The program has ended.", "PAUSE"]
         else:
-            batch = ["@ECHO OFF", f"{command} <D:\\IN.TXT >D:\\OUT.TXT",
+            run(["nasm", "-f", "bin", f"-DERRFILE='{ERR_FILE}'", f"-DPROGRAM='D:\\{name}'",
+                 "-o", os.path.join(stage, "ERRTO.COM"), STARTER], "nasm (the starter)")
+            batch = ["@ECHO OFF",
+                     f"D:\\ERRTO.COM{' ' + tail if tail else ''} <D:\\IN.TXT >D:\\OUT.TXT",
                      "CALL D:\\RC.BAT D:\\RC.TXT"]
         with open(os.path.join(stage, "RUN.BAT"), "w", newline="") as f:
             f.write("\r\n".join(batch) + "\r\n")
@@ -158,12 +168,14 @@ def run_program(program, args, stdin_data, timeout, window=False, log=None, stdo
         proc = subprocess.Popen(["dosbox", "-conf", conf, "-noconsole"], cwd=stage,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                 stderr=errors, env=env, start_new_session=True)
-        follower = Follower(os.path.join(stage, "OUT.TXT"), stdout)
+        followers = [Follower(os.path.join(stage, "OUT.TXT"), stdout),
+                     Follower(os.path.join(stage, "E"), stderr)]
         deadline = None if timeout is None else time.monotonic() + timeout
         timed_out = False
         try:
             while proc.poll() is None:
-                follower.pump()
+                for f in followers:
+                    f.pump()
                 if deadline is not None and time.monotonic() > deadline:
                     stop(proc)
                     timed_out = True
@@ -171,7 +183,8 @@ def run_program(program, args, stdin_data, timeout, window=False, log=None, stdo
                 time.sleep(POLL_SECONDS)
         finally:
             stop(proc)
-        follower.pump()
+        for f in followers:
+            f.pump()
         if timed_out:
             sys.stderr.write(f"mivo-dos: {os.path.basename(program)} did not end within "
                              f"{timeout:g} seconds and was stopped\n")
