@@ -13,7 +13,7 @@ namespace mivo::codegen {
 
 enum class PCode : std::uint16_t {
   NONE = 0,
-#define PCODE(number, name, flags, text) name = number,
+#define PCODE(number, name, flags, role, preparation, stack, text) name = number,
 #include "codegen/pcodes.def"
 #undef PCODE
 };
@@ -27,7 +27,32 @@ inline constexpr std::uint8_t FlWritesA = 0x10;      // sets AX without reading 
 inline constexpr std::uint8_t FlPushes = 0x40;       // pushes one word
 inline constexpr std::uint8_t FlCommutative = 0x80;  // AX and BX may be exchanged
 
+// What a PCode is for (the role column of pcodes.def).
+enum class PCodeRole : std::uint8_t {
+  RoNone = 0,
+  RoArith,
+  RoCompare,
+  RoLoad,
+  RoStore,
+  RoMove,
+  RoControl,
+  RoCall,
+  RoData,
+  RoOptimizer,
+};
+// How emit changes stack_level for a PCode.
+enum class StackEffect : std::uint8_t {
+  SkNone = 0,
+  SkPush,   // falls by 2
+  SkPop,    // rises by 2
+  SkLevel,  // the operand is the new level; the change is passed on
+};
+
 [[nodiscard]] std::uint8_t pcode_flags(PCode p);
+[[nodiscard]] PCodeRole pcode_role(PCode p);
+// The PCode emit issues before p, NONE for none.
+[[nodiscard]] PCode pcode_preparation(PCode p);
+[[nodiscard]] StackEffect pcode_stack_effect(PCode p);
 [[nodiscard]] const char* pcode_template(PCode p);
 [[nodiscard]] const char* pcode_name(PCode p);
 

@@ -7,47 +7,28 @@
 
 namespace mivo::codegen {
 
-
 namespace {
 
 using symbols::add16;
 
-// The PCode that must run before p, or NONE.
-PCode preparation_of(PCode p) {
-  switch (p) {
-    case PCode::LDB_A_X:
-    case PCode::LDUB_A_X:
-    case PCode::LDW_A_X:
-      return PCode::MOV_B_A;
-    case PCode::SUB_AB:
-    case PCode::DIV_AB:
-    case PCode::UDIV_AB:
-    case PCode::MOD_AB:
-    case PCode::UMOD_AB:
-      return PCode::SWAP_AB;
-    default:
-      return PCode::NONE;
-  }
-}
-
 // Keeps stack_level for the PCodes that move SP; returns the operand to use.
 std::int16_t track_stack(PCode p, std::int16_t operand) {
-  switch (p) {
-    case PCode::PUSH_A:
+  switch (pcode_stack_effect(p)) {
+    case StackEffect::SkPush:
       stack_level = add16(stack_level, -2);
       return operand;
-    case PCode::POP_B:
+    case StackEffect::SkPop:
       stack_level = add16(stack_level, 2);
       return operand;
-    case PCode::ADJ_SP:
-    case PCode::LEAVE: {
+    case StackEffect::SkLevel: {
       const std::int16_t change = add16(operand, -stack_level);
       stack_level = operand;
       return change;
     }
-    default:
+    case StackEffect::SkNone:
       return operand;
   }
+  return operand;
 }
 
 }  // namespace
@@ -55,7 +36,7 @@ std::int16_t track_stack(PCode p, std::int16_t operand) {
 // Issues one PCode: prepares the registers, keeps stack_level, then prints
 // it or holds it in the open staging region.
 void emit(PCode pcode, std::int16_t operand) {
-  const PCode preparation = preparation_of(pcode);
+  const PCode preparation = pcode_preparation(pcode);
   if (preparation != PCode::NONE) emit(preparation, 0);
   operand = track_stack(pcode, operand);
   if (stage_position == kNoPos) {

@@ -12,7 +12,6 @@ using output::print_name;
 using output::print_string;
 using output::put_char;
 
-
 namespace {
 
 constexpr std::array<const char*, 12> kRuntimeNames = {

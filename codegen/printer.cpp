@@ -8,7 +8,6 @@
 
 namespace mivo::codegen {
 
-
 namespace {
 
 // The three-letter escape <m>, <n> or <l>.

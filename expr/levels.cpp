@@ -18,80 +18,105 @@ using symbols::Identity;
 
 namespace {
 
+// The level numbers, loosest binding first.
+constexpr int kAssignmentLevel = 1;
+constexpr int kBitOrLevel = 5;
+constexpr int kBitXorLevel = 6;
+constexpr int kBitAndLevel = 7;
+constexpr int kEqualityLevel = 8;
+constexpr int kRelationalLevel = 9;
+constexpr int kShiftLevel = 10;
+constexpr int kAdditiveLevel = 11;
+constexpr int kMultiplicativeLevel = 12;
+
 struct BinaryOp {
   const char* text;
   PCode signed_op;
   PCode unsigned_op;
+  int level;  // the precedence level that reads the operator
 };
 
-// The binary operators of the levels bit-or to multiplicative. A level's
-// match_operator list names its operators in the order of its rows, starting
-// at the level's base index.
+// The binary operators of the levels bit-or to multiplicative, each level's
+// rows together and in the order of its operator list.
 constexpr std::array<BinaryOp, 16> BinaryOpTable{{
-    {"|", PCode::OR_AB, PCode::OR_AB},
-    {"^", PCode::XOR_AB, PCode::XOR_AB},
-    {"&", PCode::AND_AB, PCode::AND_AB},
-    {"==", PCode::CMP_EQ, PCode::CMP_EQ},
-    {"!=", PCode::CMP_NE, PCode::CMP_NE},
-    {"<=", PCode::CMP_LE, PCode::CMP_ULE},
-    {">=", PCode::CMP_GE, PCode::CMP_UGE},
-    {"<", PCode::CMP_LT, PCode::CMP_ULT},
-    {">", PCode::CMP_GT, PCode::CMP_UGT},
-    {">>", PCode::SAR_BA, PCode::SAR_BA},
-    {"<<", PCode::SHL_BA, PCode::SHL_BA},
-    {"+", PCode::ADD_AB, PCode::ADD_AB},
-    {"-", PCode::SUB_AB, PCode::SUB_AB},
-    {"*", PCode::MUL_AB, PCode::UMUL_AB},
-    {"/", PCode::DIV_AB, PCode::UDIV_AB},
-    {"%", PCode::MOD_AB, PCode::UMOD_AB},
+    {"|", PCode::OR_AB, PCode::OR_AB, kBitOrLevel},
+    {"^", PCode::XOR_AB, PCode::XOR_AB, kBitXorLevel},
+    {"&", PCode::AND_AB, PCode::AND_AB, kBitAndLevel},
+    {"==", PCode::CMP_EQ, PCode::CMP_EQ, kEqualityLevel},
+    {"!=", PCode::CMP_NE, PCode::CMP_NE, kEqualityLevel},
+    {"<=", PCode::CMP_LE, PCode::CMP_ULE, kRelationalLevel},
+    {">=", PCode::CMP_GE, PCode::CMP_UGE, kRelationalLevel},
+    {"<", PCode::CMP_LT, PCode::CMP_ULT, kRelationalLevel},
+    {">", PCode::CMP_GT, PCode::CMP_UGT, kRelationalLevel},
+    {">>", PCode::SAR_BA, PCode::SAR_BA, kShiftLevel},
+    {"<<", PCode::SHL_BA, PCode::SHL_BA, kShiftLevel},
+    {"+", PCode::ADD_AB, PCode::ADD_AB, kAdditiveLevel},
+    {"-", PCode::SUB_AB, PCode::SUB_AB, kAdditiveLevel},
+    {"*", PCode::MUL_AB, PCode::UMUL_AB, kMultiplicativeLevel},
+    {"/", PCode::DIV_AB, PCode::UDIV_AB, kMultiplicativeLevel},
+    {"%", PCode::MOD_AB, PCode::UMOD_AB, kMultiplicativeLevel},
 }};
 
 // The assignment operators, tried in this order as plain prefixes: each
 // longer operator comes before the shorter one it contains. "=" has no
 // operation.
 constexpr std::array<BinaryOp, 11> AssignOpTable{{
-    {"|=", PCode::OR_AB, PCode::OR_AB},
-    {"^=", PCode::XOR_AB, PCode::XOR_AB},
-    {"&=", PCode::AND_AB, PCode::AND_AB},
-    {"+=", PCode::ADD_AB, PCode::ADD_AB},
-    {"-=", PCode::SUB_AB, PCode::SUB_AB},
-    {"*=", PCode::MUL_AB, PCode::UMUL_AB},
-    {"/=", PCode::DIV_AB, PCode::UDIV_AB},
-    {"%=", PCode::MOD_AB, PCode::UMOD_AB},
-    {">>=", PCode::SAR_BA, PCode::SAR_BA},
-    {"<<=", PCode::SHL_BA, PCode::SHL_BA},
-    {"=", PCode::NONE, PCode::NONE},
+    {"|=", PCode::OR_AB, PCode::OR_AB, kAssignmentLevel},
+    {"^=", PCode::XOR_AB, PCode::XOR_AB, kAssignmentLevel},
+    {"&=", PCode::AND_AB, PCode::AND_AB, kAssignmentLevel},
+    {"+=", PCode::ADD_AB, PCode::ADD_AB, kAssignmentLevel},
+    {"-=", PCode::SUB_AB, PCode::SUB_AB, kAssignmentLevel},
+    {"*=", PCode::MUL_AB, PCode::UMUL_AB, kAssignmentLevel},
+    {"/=", PCode::DIV_AB, PCode::UDIV_AB, kAssignmentLevel},
+    {"%=", PCode::MOD_AB, PCode::UMOD_AB, kAssignmentLevel},
+    {">>=", PCode::SAR_BA, PCode::SAR_BA, kAssignmentLevel},
+    {"<<=", PCode::SHL_BA, PCode::SHL_BA, kAssignmentLevel},
+    {"=", PCode::NONE, PCode::NONE, kAssignmentLevel},
 }};
 
-// The operators of one binary level: a blank-separated list naming the
-// table's rows in order from base on.
+// The index of the first row of a level.
+constexpr int first_row(int level) {
+  for (std::size_t i = 0; i < BinaryOpTable.size(); ++i) {
+    if (BinaryOpTable[i].level == level) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// The operators of one binary level: a blank-separated list for
+// match_operator, naming the level's rows in order.
 struct LevelOperators {
   const char* list;
-  int base;
+  int level;
+  int first;  // the index of the level's first row
 };
-constexpr LevelOperators kBitOrOps{"|", 0};
-constexpr LevelOperators kBitXorOps{"^", 1};
-constexpr LevelOperators kBitAndOps{"&", 2};
-constexpr LevelOperators kEqualityOps{"== !=", 3};
-constexpr LevelOperators kRelationalOps{"<= >= < >", 5};
-constexpr LevelOperators kShiftOps{">> <<", 9};
-constexpr LevelOperators kAdditiveOps{"+ -", 11};
-constexpr LevelOperators kMultiplicativeOps{"* / %", 13};
+constexpr LevelOperators level_operators(const char* list, int level) {
+  return {list, level, first_row(level)};
+}
+constexpr LevelOperators kBitOrOps = level_operators("|", kBitOrLevel);
+constexpr LevelOperators kBitXorOps = level_operators("^", kBitXorLevel);
+constexpr LevelOperators kBitAndOps = level_operators("&", kBitAndLevel);
+constexpr LevelOperators kEqualityOps = level_operators("== !=", kEqualityLevel);
+constexpr LevelOperators kRelationalOps = level_operators("<= >= < >", kRelationalLevel);
+constexpr LevelOperators kShiftOps = level_operators(">> <<", kShiftLevel);
+constexpr LevelOperators kAdditiveOps = level_operators("+ -", kAdditiveLevel);
+constexpr LevelOperators kMultiplicativeOps = level_operators("* / %", kMultiplicativeLevel);
 
-// True when the level's list names the table's rows from its base on.
+// True when the level's list names exactly the level's rows, in order.
 constexpr bool list_matches_rows(LevelOperators ops) {
   std::string_view list = ops.list;
-  int row = ops.base;
+  int row = ops.first;
+  if (row < 0) return false;
   while (!list.empty()) {
     const auto blank = list.find(' ');
     const std::string_view op = list.substr(0, blank);
-    if (row >= static_cast<int>(BinaryOpTable.size()) || op != BinaryOpTable[row].text) {
+    if (row >= static_cast<int>(BinaryOpTable.size()) || BinaryOpTable[row].level != ops.level ||
+        op != BinaryOpTable[row].text) {
       return false;
     }
     ++row;
     list = blank == std::string_view::npos ? std::string_view{} : list.substr(blank + 1);
   }
-  return true;
+  return row == static_cast<int>(BinaryOpTable.size()) || BinaryOpTable[row].level != ops.level;
 }
 static_assert(list_matches_rows(kBitOrOps));
 static_assert(list_matches_rows(kBitXorOps));
@@ -113,7 +138,8 @@ bool parse_binary_level(LevelOperators ops, Level next, ValueDescriptor& d) {
     fetch(d);
   }
   while (input::match_operator(ops.list)) {
-    const BinaryOp& row = BinaryOpTable[static_cast<std::size_t>(ops.base + input::operator_index)];
+    const BinaryOp& row =
+        BinaryOpTable[static_cast<std::size_t>(ops.first + input::operator_index)];
     input::advance(input::operator_length);
     ValueDescriptor right;
     apply_binary(row.signed_op, row.unsigned_op, next, d, right);

@@ -103,28 +103,9 @@ void issue_operation(PCode op, ValueDescriptor& left, const ValueDescriptor& rig
   left.last_op = op;
 }
 
-// True for the comparisons, whose result is 0 or 1.
-[[nodiscard]] bool is_comparison(PCode op) {
-  switch (op) {
-    case PCode::CMP_EQ:
-    case PCode::CMP_NE:
-    case PCode::CMP_LT:
-    case PCode::CMP_LE:
-    case PCode::CMP_GT:
-    case PCode::CMP_GE:
-    case PCode::CMP_ULT:
-    case PCode::CMP_ULE:
-    case PCode::CMP_UGT:
-    case PCode::CMP_UGE:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // What the result of the operation points to and which symbol it carries.
 void describe_result(PCode op, ValueDescriptor& left, const ValueDescriptor& right) {
-  if (is_comparison(op)) {
+  if (codegen::pcode_role(op) == codegen::PCodeRole::RoCompare) {
     // A truth value is a plain number even when pointers were compared: it
     // is not scaled when added to, and it matches a number in "?:".
     left.pointer_type = DataType::TyNone;

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Tests of tools/masm2nasm.py: the MASM forms that mivo writes (every template of
-codegen/pcodes.def, the file layout lines, the data lines), the forms the run-time library
-uses, and the errors for what the translator does not know."""
+"""Tests of tools/masm2nasm.py: the MASM forms that mivo writes (every PCode template as
+mivo's own printer expands it, the file layout lines, the data lines), the forms the
+run-time library uses, and the errors for what the translator does not know."""
 
+import argparse
 import os
 import re
 import shutil
@@ -64,65 +65,22 @@ def nasm_of_lines(code_lines):
     return result
 
 
-def expand_template(template, operand, literal_label=3, symbol="x"):
-    """The text that the template printer writes for one PCode (the escapes <m> <n> <l>,
-    the choice ?a?b? on a nonzero operand and the repetition #x#)."""
-    out = []
-    i = 0
-    count = 0
-    suppress = False
-    repeat_start = None
-    repeat_count = 0
-    while i < len(template):
-        ch = template[i]
-        if ch == "<":
-            letter = template[i + 1]
-            i += 3
-            if not suppress:
-                out.append({"m": "_" + symbol, "n": str(operand), "l": str(literal_label)}[letter])
-            continue
-        if ch == "?":
-            count += 1
-            if count == 1 and operand == 0:
-                suppress = True
-            elif count == 2:
-                suppress = not suppress
-            elif count == 3:
-                count = 0
-                suppress = False
-            i += 1
-            continue
-        if ch == "#":
-            if repeat_start is None:
-                repeat_count = operand
-                if repeat_count < 1:
-                    end = template.find("#", i + 1)
-                    i = len(template) if end < 0 else end + 1
-                    continue
-                repeat_start = i + 1
-            else:
-                repeat_count -= 1
-                if repeat_count > 0:
-                    i = repeat_start
-                    continue
-                repeat_start = None
-            i += 1
-            continue
-        if not suppress:
-            out.append(ch)
-        i += 1
-    return "".join(out)
+EXPANSIONS = None  # the pcode_expansions program, from the command line
 
 
-def read_pcodes():
-    table = {}
-    with open(os.path.join(ROOT, "codegen", "pcodes.def")) as f:
-        for line in f:
-            m = re.match(r'PCODE\((\d+), (\w+), (0x[0-9A-Fa-f]+), "(.*)"\)\s*$', line)
-            if m:
-                text = m.group(4).encode().decode("unicode_escape")
-                table[m.group(2)] = text
-    return table
+def expand_all(triples):
+    """The texts mivo's template printer writes for each (PCode, operand, symbol), from
+    the pcode_expansions program built with mivo (the literal pool's label is 3)."""
+    args = [str(part) for triple in triples for part in triple]
+    result = subprocess.run([EXPANSIONS] + args, check=True, capture_output=True)
+    texts = result.stdout.decode("ascii").split("\f")
+    assert texts[-1] == "", texts[-1]
+    return dict(zip(triples, texts[:-1]))
+
+
+def pcode_names():
+    result = subprocess.run([EXPANSIONS], check=True, capture_output=True)
+    return result.stdout.decode("ascii").split()
 
 
 # For every PCode: (operand, symbol, the PCode whose template completes an open line with
@@ -250,26 +208,38 @@ class PCodeTemplates(unittest.TestCase):
     """Each template of the PCode table, printed as mivo prints it, translates to the
     NASM instructions that do the same."""
 
-    @classmethod
-    def setUpClass(cls):
-        cls.templates = read_pcodes()
-
-    def text_for(self, name, operand, symbol, follow):
-        text = expand_template(self.templates[name], operand, symbol=symbol)
+    @staticmethod
+    def pieces(name, operand, symbol, follow):
+        """The (PCode, operand, symbol) expansions that make up one case's text, and the
+        literal text between them."""
+        parts = [(name, operand, symbol)]
         if follow is not None:
             kind, value = follow
             if kind == "AFTER":  # the case is the completing PCode: print its opener first
-                text = expand_template(self.templates[value], 0, symbol=symbol) + text
+                parts.insert(0, (value, 0, symbol))
             elif kind in ("DB_VALUES", "DW_VALUES"):
-                text += value + "\n"
+                parts.append(value + "\n")
             elif kind == "DB_OPEN":
-                text += expand_template(self.templates["DB_OPEN"], 0) + "1,-2,3\n"
+                parts += [("DB_OPEN", 0, "x"), "1,-2,3\n"]
             else:
-                text += expand_template(self.templates[kind], value, symbol=symbol)
-        return text
+                parts.append((kind, value, symbol))
+        return parts
+
+    @classmethod
+    def setUpClass(cls):
+        triples = []
+        for name, cases in PCODE_CASES.items():
+            for (operand, symbol, follow), _ in cases:
+                triples += [p for p in cls.pieces(name, operand, symbol, follow)
+                            if isinstance(p, tuple)]
+        cls.expansions = expand_all(list(dict.fromkeys(triples)))
+
+    def text_for(self, name, operand, symbol, follow):
+        return "".join(self.expansions[p] if isinstance(p, tuple) else p
+                       for p in self.pieces(name, operand, symbol, follow))
 
     def test_every_pcode_has_cases(self):
-        self.assertEqual(sorted(self.templates), sorted(PCODE_CASES))
+        self.assertEqual(sorted(pcode_names()), sorted(PCODE_CASES))
 
     def test_templates(self):
         for name, cases in PCODE_CASES.items():
@@ -536,5 +506,15 @@ class Encodings(unittest.TestCase):
         self.assertEqual(code, b"\x90\x00\x00\xff\xff\x00\x00")
 
 
+def main():
+    global EXPANSIONS
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--expansions", required=True,
+                        help="the pcode_expansions program built with mivo")
+    args, rest = parser.parse_known_args()
+    EXPANSIONS = os.path.abspath(args.expansions)
+    unittest.main(argv=[sys.argv[0]] + rest)
+
+
 if __name__ == "__main__":
-    unittest.main()
+    main()

@@ -92,6 +92,33 @@ TEST_F(CodegenTest, PCodeTableRows) {
   }
 }
 
+// The role and stack columns of the table against the templates they name:
+// a comparison calls a routine that compares BX with AX, a PCode that moves
+// the stack level pushes or pops a word.
+TEST_F(CodegenTest, PCodeRolesAgreeWithTemplates) {
+  int comparisons = 0;
+  for (int n = 1; n <= kPCodeCount; ++n) {
+    const auto p = static_cast<PCode>(n);
+    const std::string text = pcode_template(p);
+    if (pcode_role(p) == PCodeRole::RoCompare) {
+      ++comparisons;
+      EXPECT_EQ(text.rfind("CALL __", 0), 0u) << pcode_name(p);
+      EXPECT_EQ(pcode_flags(p) & (FlReadsA | FlReadsB), FlReadsA | FlReadsB) << pcode_name(p);
+    }
+    if (pcode_stack_effect(p) == StackEffect::SkPush) {
+      EXPECT_EQ(text, "PUSH AX\n");
+    }
+    if (pcode_stack_effect(p) == StackEffect::SkPop) {
+      EXPECT_EQ(text, "POP BX\n");
+    }
+  }
+  EXPECT_EQ(comparisons, 10);
+  EXPECT_EQ(pcode_role(PCode::NONE), PCodeRole::RoNone);
+  EXPECT_EQ(pcode_preparation(PCode::LDW_A_X), PCode::MOV_B_A);
+  EXPECT_EQ(pcode_preparation(PCode::SUB_AB), PCode::SWAP_AB);
+  EXPECT_EQ(pcode_preparation(PCode::ADD_AB), PCode::NONE);
+}
+
 struct TemplateCase {
   PCode pcode;
   std::int16_t operand;
