@@ -14,7 +14,7 @@ import re
 from . import hints
 from .errors import BuildError
 
-LOOKAHEAD_MESSAGES = ("no semicolon", "missing token")
+LOOKAHEAD_MESSAGES = ("no semicolon", "missing token", "wrong number of arguments")
 INCLUDE_NAME_CHARS = 29
 ASM_REFERENCE = re.compile(r"(?<![A-Za-z0-9_@?$])(_[A-Za-z0-9_]+)(?![A-Za-z0-9_@?$])")
 

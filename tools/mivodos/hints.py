@@ -13,43 +13,66 @@ import re
 NAME = r"[A-Za-z_][A-Za-z0-9_]*"
 TYPE = r"(?:unsigned\s+(?:int|char)|int|char|unsigned)"
 
-# (pattern on the line's code view, only inside a function body, note); {0}, {1}... are the
-# pattern's groups. The first pattern that matches gives the note.
+
+def old_style(m):
+    """The fields of the note on a typed parameter list: the definition written old-style,
+    pointers to pointers and arrays of pointers as int pointers."""
+    params, decls = [], []
+    for part in m.group("params").split(","):
+        words = re.findall(rf"{NAME}|\*|\[\s*\]", part)
+        names = [w for w in words if re.fullmatch(NAME, w) and w not in TYPE_WORDS]
+        if not names:
+            continue
+        name = names[-1]
+        kind = " ".join(w for w in words if w in TYPE_WORDS and w != "void") or "int"
+        stars = words.count("*") + sum(1 for w in words if w.startswith("["))
+        params.append(name)
+        decls.append(f"int *{name};" if stars > 1 else f"{kind} {'*' * stars}{name};")
+    return {"definition": f"{m.group('name')}({', '.join(params)}) {' '.join(decls)}".strip()}
+
+
+TYPE_WORDS = {"unsigned", "int", "char", "void"}
+
+# (pattern on the line's code view, only inside a function body, note, fields): {0}, {1}...
+# in the note are the pattern's groups, named ones are given by fields(match). The first
+# pattern that matches gives the note.
 NOTES = (
     (r"^\s*#\s*(include|define)\b", True,
      "#{0} is a directive only between functions in mivo's C: move the line out of the "
-     "function body"),
+     "function body", None),
     (rf"^\s*(?:extern\s+)?(?:{TYPE}\s*\**\s*)?({NAME})\s*\([^)]*\b(?:{TYPE}|void)\b[^)]*\)\s*;",
      False, "mivo's C has no prototypes: a function is called without any declaration "
-            "before its definition; leave this line out"),
-    (rf"^\s*({TYPE})\s*\**\s*(main)\s*\(", False,
+            "before its definition; leave this line out", None),
+    (rf"^\s*({NAME})\s*\(\s*void\s*\)", False,
+     "an empty parameter list is written () in mivo's C: write {0}()", None),
+    (rf"^\s*({TYPE}(?:\s*\*)*)\s*(main)\s*\(", False,
      "a function has no return type in mivo's C (every function returns int): "
-     "write main() without {0}"),
-    (rf"^\s*({TYPE})\s*\**\s*({NAME})\s*\([^;]*$", False,
+     "write main() without {0}", None),
+    (rf"^\s*({TYPE}(?:\s*\*)*)\s*({NAME})\s*\([^)]*\)\s*(?!;)", False,
      "a function has no return type in mivo's C (every function returns int): "
-     "write {1}(...) without {0}"),
-    (rf"^\s*({NAME})\s*\(\s*(?:{TYPE}|void)\b", False,
-     "mivo's C takes old-style parameter lists: write {0}(a, s) int a; char *s; {{ ... }}"),
+     "write {1}(...) without {0}", None),
+    (rf"^\s*(?P<name>{NAME})\s*\((?P<params>\s*(?:{TYPE}|void)\b[^)]*)", False,
+     "mivo's C takes old-style parameter lists: write {definition} {{ ... }}", old_style),
     (r"\*\s*\*|\bchar\s*\*\s*" + NAME + r"\s*\[\s*\]", False,
      "mivo's C has no pointers to pointers: declare int *argv and cast each element, "
-     "as in (char *)argv[i]"),
+     "as in (char *)argv[i]", None),
     (rf"^\s*{TYPE}\b[^;(]*=", True,
      "block locals take no initializer in mivo's C: declare them first (int i;), then "
-     "assign (i = 0;)"),
+     "assign (i = 0;)", None),
     (r"\bstruct\b", False,
      "mivo's C has no struct: keep each field in an array of its own "
-     "(int px[10], py[10];) or in a char array with offsets"),
+     "(int px[10], py[10];) or in a char array with offsets", None),
     (r"\bunion\b", False,
      "mivo's C has no union: use separate variables, or one char array read through a "
-     "cast pointer"),
+     "cast pointer", None),
     (r"\b(float|double)\b", False,
      "mivo's C has no {0} (no floating point): compute with int in fixed units, "
-     "such as hundredths"),
+     "such as hundredths", None),
     (r"\blong\b", False,
-     "mivo's C has no long: int and unsigned are 16 bits (unsigned holds 0 to 65535)"),
-    (r"//", False, "mivo's C has only /* ... */ comments: write /* ... */ for //"),
+     "mivo's C has no long: int and unsigned are 16 bits (unsigned holds 0 to 65535)", None),
+    (r"//", False, "mivo's C has only /* ... */ comments: write /* ... */ for //", None),
 )
-COMPILED_NOTES = tuple((re.compile(p), block, text) for p, block, text in NOTES)
+COMPILED_NOTES = tuple((re.compile(p), block, text, fields) for p, block, text, fields in NOTES)
 
 # Warnings on lines mivo compiles without a word: (pattern, warning with the groups).
 WARNINGS = (
@@ -159,12 +182,12 @@ def note_for(line):
         return None
     code = line.code
     plain = code.split("//", 1)[0]
-    for pattern, block, text in COMPILED_NOTES:
+    for pattern, block, text, fields in COMPILED_NOTES:
         if block and line.depth == 0:
             continue
         m = pattern.search(code if pattern.pattern == "//" else plain)
         if m:
-            return text.format(*m.groups())
+            return text.format(*m.groups(), **(fields(m) if fields else {}))
     return None
 
 
