@@ -4,42 +4,58 @@
 # each target for a bounded time from a corpus seeded with the project's own
 # C files. Any crash, leak, sanitizer report or time-out fails the run.
 #
-#   tools/fuzz.sh [seconds per target, default 60] [parallel jobs, default 1]
+#   tools/fuzz.sh [seconds per target, default 60] [parallel jobs, default 1] [target...]
+#
+# Targets: compile (the program on standard input), files (named inputs and
+# include files in a scratch directory), ticksub (the filter). Without target
+# words all three run. MIVO_FUZZ_CORPUS=DIR keeps the corpora in DIR/TARGET
+# (so that a later run goes on from them) instead of a temporary directory.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 jobs=${2:-1}
+shift $(($# < 2 ? $# : 2))
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=(compile files ticksub)
 build="$top/build-fuzz"
 
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DMIVO_FUZZ=ON -DMIVO_SANITIZE=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j8 --target compile_fuzz ticksub_fuzz
+cmake --build "$build" -j8 --target compile_fuzz files_fuzz ticksub_fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/compile" "$work/ticksub" "$work/artifacts"
+corpora=$(realpath -m "${MIVO_FUZZ_CORPUS:-$work}")
+mkdir -p "$corpora/compile" "$corpora/files" "$corpora/ticksub" "$work/artifacts"
 find "$top/tests" "$top/examples" "$top/codegen/runtime" -name '*.c' -size -64k \
-  -exec cp {} "$work/compile/" \; 2>/dev/null || true
-find "$top/tests/golden" -name '*.stdin' -size -64k -exec cp {} "$work/ticksub/" \; 2>/dev/null || true
-printf 'a;b;;\n' >"$work/ticksub/seed"
+  -exec cp {} "$corpora/compile/" \; 2>/dev/null || true
+cp "$corpora"/compile/*.c "$corpora/files/" 2>/dev/null || true
+find "$top/tests/golden" -name '*.stdin' -size -64k -exec cp {} "$corpora/ticksub/" \; 2>/dev/null || true
+printf 'a;b;;\n' >"$corpora/ticksub/seed"
+# Files cut at "%%" lines: a.c, b.c, then the include files h0, h1, ...
+printf '#include h0\nint a;\n#asm\n mov ax,1\n%%%%\n#endasm\nmain() { a = b; }\n%%%%\nint b;\n#include "h1"\n%%%%\n#ifndef H1\n#define H1 2\n#include <h1>\n#endif\nint c[H1];\n' \
+  >"$corpora/files/seed-include"
+printf 'int x;\n#include h0\nint y;\n%%%%\n%%%%\n#include h0\nint z;\n' >"$corpora/files/seed-self"
 
 common=(-timeout=10 -rss_limit_mb=2048 -max_len=4096 -artifact_prefix="$work/artifacts/")
 
 # The inputs that once failed must keep passing.
-regressions=("$top"/tests/fuzz/regressions/*)
-if [ -e "${regressions[0]}" ]; then
-  "$build/compile_fuzz" "${common[@]}" "${regressions[@]}"
-fi
+for target in compile files ticksub; do
+  regressions=("$top/tests/fuzz/regressions/$target"/*)
+  if [ -e "${regressions[0]}" ]; then
+    "$build/${target}_fuzz" "${common[@]}" "${regressions[@]}"
+  fi
+done
 
-for target in compile ticksub; do
+for target in "${targets[@]}"; do
   dict=()
-  [ "$target" = compile ] && dict=(-dict="$top/tests/fuzz/mivo.dict")
+  [ "$target" != ticksub ] && dict=(-dict="$top/tests/fuzz/mivo.dict")
   parallel=()
   [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
   echo "fuzzing $target for ${seconds}s with $jobs job(s)"
   if ! (cd "$work" && "$build/${target}_fuzz" "${common[@]}" "${dict[@]}" "${parallel[@]}" \
-    -max_total_time="$seconds" -print_final_stats=1 "$work/$target" >"$work/$target.log" 2>&1); then
+    -max_total_time="$seconds" -print_final_stats=1 "$corpora/$target" >"$work/$target.log" 2>&1); then
     tail -n 60 "$work/$target.log" "$work"/fuzz-*.log 2>/dev/null || true
     mkdir -p "$build/artifacts"
     cp "$work"/artifacts/* "$build/artifacts/" 2>/dev/null || true
