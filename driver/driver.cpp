@@ -100,7 +100,7 @@ int run(int argc, const char* const* argv) {
   reset_all();
   input::mark_stack_base();
   platform::install_interrupt_handler();
-  platform::ignore_broken_pipe();
+  platform::ignore_write_signals();
   int status = 0;
   try {
     compile_run(argc, argv);

@@ -1,5 +1,6 @@
 // The #include line: one include slot, no nesting; a new #include replaces
 // the file being included.
+#include "driver/driver.h"
 #include "input/input.h"
 #include "input/input_state.h"
 #include "platform/platform.h"
@@ -42,8 +43,17 @@ void open_include() {
   }
   // A chain of includes that never returns to the source file (a file that
   // includes itself) is cut off instead of running forever.
-  if (fits && include_chain <= kIncludeChainLimit) {
-    include_file = platform::open_file(name, platform::OpenMode::Read);
+  if (include_chain > kIncludeChainLimit) {
+    include_chain = 0;
+    report_error("include nesting too deep");
+    discard_line();
+    return;
+  }
+  if (fits) include_file = platform::open_file(name, platform::OpenMode::Read);
+  // The file the output goes to would be read back as it is written.
+  if (platform::same_open_file(include_file, driver::output_file)) {
+    platform::close_file(include_file);
+    include_file = platform::kNoHandle;
   }
   if (include_file == platform::kNoHandle) {
     include_chain = 0;

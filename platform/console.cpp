@@ -6,13 +6,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/platform.h"
 
 namespace mivo::platform {
 namespace {
 
-// Set by the SIGINT handler, cleared when the run is reset.
+// Set by the SIGINT, SIGTERM and SIGHUP handler, cleared when the run is reset.
 volatile std::sig_atomic_t interrupt_flag = 0;
 
 // Test replacement for the terminal; nullptr when the terminal is used.
@@ -54,7 +55,7 @@ void install_interrupt_handler() {
   action.sa_handler = on_interrupt;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocking read must come back with EINTR
-  ::sigaction(SIGINT, &action, nullptr);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
 }
 
 bool interrupt_pending() {

@@ -17,6 +17,9 @@ constexpr int kInBytes = 8192;
 constexpr int kOutBytes = 8192;
 constexpr char kCtrlZ = 0x1A;
 constexpr int kNameBytes = 4096;
+// A run of this many NUL bytes is no text: an endless source of them (such
+// as /dev/zero) would otherwise be read for ever as blank lines.
+constexpr int kNulRunLimit = 64 * 1024;
 
 // One handle: the descriptor behind it with its two buffers. A handle is
 // open for reading or for writing, never both.
@@ -27,7 +30,9 @@ struct Handle {
   bool failed;   // a write on this handle has failed
   bool ended;    // end of file or Ctrl-Z met: nothing more is delivered
   bool owns_fd;  // the descriptor is closed with the handle
+  bool lost;     // a standard descriptor that was closed when the program started
   int fd;
+  int nul_run;  // NUL bytes read in a row
   int in_pos;   // next unread byte of in_buf
   int in_len;   // bytes held in in_buf
   int out_len;  // bytes waiting in out_buf
@@ -50,6 +55,10 @@ bool quiet_stderr = false;
 
 // Told about failed writes while a run compiles; cleared by reset().
 WriteErrorHandler write_error_handler = nullptr;
+
+// The standard descriptors that were closed when the program started; they
+// hold /dev/null since, so that no file opened later takes their numbers.
+std::array<bool, 3> closed_at_start{};
 
 [[nodiscard]] bool valid(int handle) {
   return handle >= 0 && handle < kMaxHandles;
@@ -76,7 +85,9 @@ void init_handle(Handle& h, int fd, bool writing, bool owns_fd, const char* name
   h.failed = false;
   h.ended = false;
   h.owns_fd = owns_fd;
+  h.lost = false;
   h.fd = fd;
+  h.nul_run = 0;
   h.in_pos = 0;
   h.in_len = 0;
   h.out_len = 0;
@@ -110,7 +121,7 @@ void flush_handle(int handle, Handle& h) {
     // discarded
   } else if (handle == kStderr && stderr_sink != nullptr) {
     stderr_sink->append(h.out_buf.data(), size);
-  } else if (!h.failed && !write_all(h.fd, h.out_buf.data(), size)) {
+  } else if (h.lost || (!h.failed && !write_all(h.fd, h.out_buf.data(), size))) {
     h.failed = true;
   }
 }
@@ -179,6 +190,7 @@ void flush_if_writable(int handle) {
   }
   // Whatever was said on the console so far is shown before waiting.
   flush_if_writable(kStderr);
+  if (h.lost) read_failed(h);
   for (;;) {
     if (interrupt_pending()) end_run(2);
     ssize_t n = ::read(h.fd, h.in_buf.data(), kInBytes);
@@ -208,10 +220,17 @@ void flush_if_writable(int handle) {
 }
 
 // The next character in text mode: CR LF becomes one newline, a lone CR
-// stays, Ctrl-Z ends the file.
+// stays, Ctrl-Z ends the file, a NUL byte reads as a blank. A long run of
+// NUL bytes is a read error.
 [[nodiscard]] bool next_text_char(int handle, Handle& h, char& c) {
   if (!peek_byte(handle, h, c)) return false;
   ++h.in_pos;
+  if (c == '\0') {
+    if (++h.nul_run == kNulRunLimit) read_failed(h);
+    c = ' ';
+    return true;
+  }
+  h.nul_run = 0;
   if (c != '\r') return true;
   char next = 0;
   if (peek_byte(handle, h, next) && next == '\n') {
@@ -230,6 +249,9 @@ void open_standard_handles() {
   init_handle(handles[kStdin], STDIN_FILENO, false, false, "standard input");
   init_handle(handles[kStdout], STDOUT_FILENO, true, false, "standard output");
   init_handle(handles[kStderr], STDERR_FILENO, true, false, "standard error");
+  for (int handle = kStdin; handle <= kStderr; ++handle) {
+    handles[handle].lost = closed_at_start[handle];
+  }
 }
 
 // Every handle closed; used once before the first reset.
@@ -242,13 +264,33 @@ void open_standard_handles() {
 
 }  // namespace
 
+void guard_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is fd itself, the ones below being open.
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null != fd) {
+      if (null >= 0) ::close(null);
+      continue;
+    }
+    closed_at_start[fd] = true;
+    handles[fd].lost = true;
+  }
+}
+
 int open_file(const char* name, OpenMode mode) {
   int handle = 3;
   while (handle < kMaxHandles && handles[handle].open) ++handle;
   if (handle == kMaxHandles || name == nullptr || name[0] == '\0') return kNoHandle;
   const bool writing = mode == OpenMode::Write;
   const int flags = writing ? (O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC) : (O_RDONLY | O_CLOEXEC);
-  int fd = ::open(name, flags, 0666);
+  // Opening a FIFO waits for the other side; Ctrl-C ends that wait, and the
+  // run with it.
+  flush_if_writable(kStderr);
+  int fd = -1;
+  while ((fd = ::open(name, flags, 0666)) < 0 && errno == EINTR) {
+    if (interrupt_pending()) end_run(2);
+  }
   if (fd < 0) return kNoHandle;
   // A directory opens on Linux but holds no text.
   struct stat st {};
@@ -352,8 +394,9 @@ void set_write_error_handler(WriteErrorHandler handler) {
   write_error_handler = handler;
 }
 
-void ignore_broken_pipe() {
+void ignore_write_signals() {
   ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool stdout_is_console() {

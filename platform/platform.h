@@ -22,7 +22,9 @@ inline constexpr int kNoHandle = -1;
 enum class OpenMode : std::uint8_t { Read, Write };
 
 // Opens a file; Read for reading as text, Write creates or truncates it.
-// Returns the handle, or kNoHandle when the file cannot be opened.
+// Returns the handle, or kNoHandle when the file cannot be opened. An open
+// that waits (a FIFO without its other side) ends the run with status 2 on
+// Ctrl-C.
 [[nodiscard]] int open_file(const char* name, OpenMode mode);
 void close_file(int handle);
 // Flushes and closes every handle, the standard ones included.
@@ -35,10 +37,12 @@ void close_all();
 [[nodiscard]] bool same_open_file(int a, int b);
 
 // Reads one line of text: at most max_chars characters, stopping after a
-// newline (which is kept). A CR LF pair arrives as one newline and a Ctrl-Z
-// byte ends the file. Returns the number of characters stored (no terminator
-// is written), 0 at the end of the file. A SIGINT during a blocking read ends
-// the run with status 2.
+// newline (which is kept). A CR LF pair arrives as one newline, a Ctrl-Z
+// byte ends the file and a NUL byte arrives as a blank. Returns the number
+// of characters stored (no terminator is written), 0 at the end of the file.
+// A SIGINT during a blocking read ends the run with status 2. A read error,
+// and a run of 65536 NUL bytes (no text has one), end the run with
+// "read error on NAME", status 7.
 [[nodiscard]] int read_text_line(int handle, char* buffer, int max_chars);
 
 // Buffered writes. On a handle marked with set_crlf every newline goes out
@@ -58,15 +62,22 @@ void flush(int handle);
 // None is set at start-up and after reset().
 using WriteErrorHandler = void (*)(int handle);
 void set_write_error_handler(WriteErrorHandler handler);
-// A reader that has gone away (a closed pipe) makes writes fail with an
-// error instead of ending the process with a signal.
-void ignore_broken_pipe();
+// A reader that has gone away (a closed pipe) and a file-size limit make
+// writes fail with an error instead of ending the process with a signal.
+void ignore_write_signals();
 
 // True when standard output is an interactive terminal.
 [[nodiscard]] bool stdout_is_console();
 
+// Called once when the program starts: a standard descriptor that is closed
+// is opened on /dev/null, so that no file opened later takes its number.
+// Such a standard output fails every write, such a standard input every
+// read; what goes to such a standard error is lost.
+void guard_standard_descriptors();
+
 // Keyboard: Ctrl-C at the terminal arrives as SIGINT and is remembered until
-// the next poll. Ctrl-S is the terminal's own output pause.
+// the next poll; SIGTERM and SIGHUP are taken the same way. Ctrl-S is the
+// terminal's own output pause.
 void install_interrupt_handler();
 [[nodiscard]] bool interrupt_pending();
 void clear_interrupt();

@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-"""mivo at a terminal: output naming, refused outputs, Ctrl-C and the pause.
+"""mivo and ticksub as processes: output naming at a terminal, refused
+outputs, closed standard descriptors, Ctrl-C and the other stop signals, a
+file-size limit, and the pause.
 
-The standard output of mivo is a pseudo-terminal here, so that it writes its
-assembly to a ".ASM" file named after the first input. Each case runs in a
-fresh temporary directory. Usage: driver_console.py PATH_TO_MIVO
+The standard output of mivo is a pseudo-terminal in the terminal cases, so
+that it writes its assembly to a ".ASM" file named after the first input.
+Each case runs in a fresh temporary directory.
+Usage: driver_console.py PATH_TO_MIVO PATH_TO_TICKSUB
 """
 
 import os
 import pty
+import resource
 import select
 import signal
 import subprocess
@@ -57,12 +61,14 @@ def drain(fd, deadline):
     return data
 
 
-def run_at_terminal(mivo, words, cwd, controlling=False, typed=None, interrupt_after=None):
+def run_at_terminal(mivo, words, cwd, controlling=False, typed=None, interrupt_after=None,
+                    closed=()):
     """Runs mivo with its standard output on a pty; returns (rc, stderr, pty output).
 
     controlling: mivo gets the pty as its controlling terminal (for /dev/tty).
     typed: bytes written to the terminal once the banner has appeared.
     interrupt_after: a bytes marker in stderr after which SIGINT is sent.
+    closed: standard descriptors closed when mivo starts.
     """
     master, slave = pty.openpty()
     slave_name = os.ttyname(slave)
@@ -81,6 +87,8 @@ def run_at_terminal(mivo, words, cwd, controlling=False, typed=None, interrupt_a
             os.dup2(null, 0)
             os.dup2(slave_fd, 1)
             os.dup2(err_write, 2)
+            for fd in closed:
+                os.close(fd)
             os.execv(mivo, [mivo] + words)
         finally:
             os._exit(127)
@@ -122,10 +130,27 @@ def run_at_terminal(mivo, words, cwd, controlling=False, typed=None, interrupt_a
     return rc, err, out
 
 
-def run_piped(mivo, words, cwd, stdout=subprocess.PIPE):
-    done = subprocess.run([mivo] + words, cwd=cwd, stdin=subprocess.DEVNULL, stdout=stdout,
-                          stderr=subprocess.PIPE, timeout=TIMEOUT)
+def run_piped(mivo, words, cwd, stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, closed=(),
+              file_size=None, data=None):
+    """Runs mivo (or ticksub) with the streams given; returns (rc, stderr, stdout).
+
+    closed: standard descriptors closed when the program starts.
+    file_size: a limit in bytes on the size of the files it writes.
+    """
+    def prepare():
+        for fd in closed:
+            os.close(fd)
+        if file_size is not None:
+            resource.setrlimit(resource.RLIMIT_FSIZE, (file_size, resource.RLIM_INFINITY))
+    streams = {"input": data} if data is not None else {"stdin": stdin}
+    done = subprocess.run([mivo] + words, cwd=cwd, stdout=stdout, stderr=subprocess.PIPE,
+                          timeout=TIMEOUT, preexec_fn=prepare, **streams)
     return done.returncode, done.stderr, done.stdout
+
+
+def long_program(functions):
+    """A program whose assembly runs to several output buffers."""
+    return b"".join(b"f%d(a) int a; { return a + %d; }\n" % (i, i) for i in range(functions))
 
 
 def case_named_output(mivo, tmp):
@@ -213,36 +238,111 @@ def case_refused_outputs(mivo, tmp):
     check(err == BANNER + b"open error on a.c\nExit Code: 7\n", "a.c >> a.c: stderr %r" % err)
     check(read(os.path.join(tmp, "a.c")) == PROGRAM_A, "a.c left as it was")
 
+    # Standard input is an input too.
+    with open(os.path.join(tmp, "a.c"), "rb") as source, \
+            open(os.path.join(tmp, "a.c"), "ab") as output:
+        rc, err, _ = run_piped(mivo, [], tmp, stdout=output, stdin=source)
+    check(rc == 7, "< a.c >> a.c: status %d" % rc)
+    check(err == BANNER + b"open error on standard input\nExit Code: 7\n",
+          "< a.c >> a.c: stderr %r" % err)
+    check(read(os.path.join(tmp, "a.c")) == PROGRAM_A, "< a.c >> a.c: a.c left as it was")
 
-def case_interrupt_while_reading(mivo, tmp):
-    print("Ctrl-C while mivo waits for standard input")
-    proc = subprocess.Popen([mivo], cwd=tmp, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+
+def case_closed_descriptors(mivo, ticksub, tmp):
+    print("closed standard descriptors: no file takes their place")
+    write(os.path.join(tmp, "a.c"), PROGRAM_A)
+    rc, err, _ = run_piped(mivo, ["a.c"], tmp, closed=(1,))
+    check(rc == 7, "a.c >&-: status %d" % rc)
+    check(err == BANNER + b"write error on standard output\nExit Code: 7\n",
+          "a.c >&-: stderr %r" % err)
+
+    rc, err, _ = run_piped(mivo, [], tmp, stdout=subprocess.DEVNULL, closed=(0,))
+    check(rc == 7, "<&-: status %d" % rc)
+    check(err == BANNER + b"read error on standard input\nExit Code: 7\n",
+          "<&-: stderr %r" % err)
+
+    # At the terminal the output is e.ASM; it must not become standard error.
+    rc, err, _ = run_at_terminal(mivo, ["a.c"], tmp, closed=(0, 2))
+    expected = run_piped(mivo, ["a.c"], tmp)[2]
+    check(rc == 0, "a.c <&- 2>&- at the terminal: status %d" % rc)
+    check(err == b"", "nothing reaches the closed standard error: %r" % err)
+    asm = os.path.join(tmp, "a.ASM")
+    check(os.path.exists(asm) and read(asm) == expected, "a.ASM holds the assembly only")
+
+    for closed, data in (((1,), b"a;b\n"), ((0,), None)):
+        rc, _, _ = run_piped(ticksub, [], tmp, closed=closed, data=data)
+        check(rc == 1, "ticksub with descriptor %d closed: status %d" % (closed[0], rc))
+
+
+def case_file_size_limit(mivo, ticksub, tmp):
+    print("a file-size limit is a write error, not a signal")
+    write(os.path.join(tmp, "long.c"), long_program(400))
+    with open(os.path.join(tmp, "out.asm"), "wb") as f:
+        rc, err, _ = run_piped(mivo, ["long.c"], tmp, stdout=f, file_size=4096)
+    check(rc == 7, "mivo: status %d" % rc)
+    check(err == BANNER + b"write error on standard output\nExit Code: 7\n",
+          "mivo: stderr %r" % err)
+    with open(os.path.join(tmp, "out.txt"), "wb") as f:
+        rc, _, _ = run_piped(ticksub, [], tmp, stdout=f, file_size=4096, data=b"a;" * 10000)
+    check(rc == 1, "ticksub: status %d" % rc)
+
+
+def stop_while_reading(program, stop, tmp, out_file):
+    """Starts program (a list of words) on a standard input that stays open,
+    gives it the first text, sends the signal once it waits for more, and
+    returns (rc, stderr); standard output goes to out_file."""
+    first, marker = stop[1], stop[2]
+    proc = subprocess.Popen(program, cwd=tmp, stdin=subprocess.PIPE, stdout=out_file,
                             stderr=subprocess.PIPE)
-    proc.stdin.write(b"int x;\n")
+    proc.stdin.write(first)
     proc.stdin.flush()
     err = b""
     deadline = time.time() + TIMEOUT
-    while BANNER not in err and time.time() < deadline:
+    while marker not in err and time.time() < deadline:
         ready, _, _ = select.select([proc.stderr], [], [], 0.05)
         if ready:
             err += os.read(proc.stderr.fileno(), 4096)
-    time.sleep(0.2)
-    proc.send_signal(signal.SIGINT)
+    time.sleep(0.3)
+    proc.send_signal(stop[0])
     # Standard input stays open: only the interrupted read can end the run.
     try:
         proc.wait(timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         proc.kill()
         proc.wait()
-    out = proc.stdout.read()
     err += proc.stderr.read()
-    check(proc.returncode == 2, "status %d" % proc.returncode)
-    check(err == BANNER + b"Exit Code: 2\n", "stderr %r" % err)
-    # The first line was compiled before the read that was interrupted: the
-    # head of the assembly and the variable's definition reach the output.
-    check(out.startswith(b"CODE SEGMENT PUBLIC\r\n") and b"_x DW 1 DUP(0)\r\n" in out,
-          "output so far kept: %r" % out[:40])
     proc.stdin.close()
+    return proc.returncode, err
+
+
+def case_stop_signals(mivo, ticksub, tmp):
+    print("Ctrl-C, SIGTERM and SIGHUP while waiting for standard input")
+    # Several output buffers' worth of assembly is generated before the wait:
+    # all of it must reach the output, up to the last complete line.
+    text = b"int x;\n" + long_program(150)
+    full = run_piped(mivo, [], tmp, data=text)[2]
+    out_path = os.path.join(tmp, "out.asm")
+    for signo in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        name = signal.Signals(signo).name
+        with open(out_path, "wb") as out_file:
+            rc, err = stop_while_reading([mivo], (signo, text, BANNER), tmp, out_file)
+        out = read(out_path)
+        check(rc == 2, "%s: status %d" % (name, rc))
+        check(err == BANNER + b"Exit Code: 2\n", "%s: stderr %r" % (name, err[-300:]))
+        check(len(out) > 8192 and full.startswith(out) and out.endswith(b"\r\n") and
+              b"_f149:" in out, "%s: all the output generated so far kept (%d bytes)" %
+              (name, len(out)))
+
+    # ticksub: everything it has read is written before it ends, status 1.
+    text = b"a;b\n" * 5000
+    for signo in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        name = signal.Signals(signo).name
+        with open(out_path, "wb") as out_file:
+            # ticksub says nothing: wait a moment instead of for a marker.
+            rc, _ = stop_while_reading([ticksub], (signo, text, b""), tmp, out_file)
+        check(rc == 1, "ticksub %s: status %d" % (name, rc))
+        check(read(out_path) == text.replace(b";", b"'"),
+              "ticksub %s: the copy so far is complete" % name)
 
 
 def case_pause(mivo, tmp):
@@ -261,15 +361,20 @@ def case_pause(mivo, tmp):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 3:
         print(__doc__)
         return 2
     mivo = os.path.abspath(sys.argv[1])
+    ticksub = os.path.abspath(sys.argv[2])
     cases = [case_named_output, case_names, case_two_inputs, case_redirected,
-             case_refused_outputs, case_interrupt_while_reading, case_pause]
-    for case in cases:
+             case_refused_outputs, case_pause]
+    both = [case_closed_descriptors, case_file_size_limit, case_stop_signals]
+    for case in cases + both:
         with tempfile.TemporaryDirectory(prefix="mivo_console_") as tmp:
-            case(mivo, tmp)
+            if case in both:
+                case(mivo, ticksub, tmp)
+            else:
+                case(mivo, tmp)
     print("%d failed checks" % len(failures))
     return 1 if failures else 0
 

@@ -452,7 +452,10 @@ TEST_F(InputTest, SelfIncludingFileIsCutOff) {
   EXPECT_EQ(lines.front(), "line");
   EXPECT_EQ(lines[100], "line");
   EXPECT_EQ(lines.back(), "main");
-  EXPECT_NE(err.finish().find("**** open failure on include file\n"), std::string::npos);
+  // The file exists: the message says why it was not opened again.
+  const std::string shown = err.finish();
+  EXPECT_NE(shown.find("**** include nesting too deep\n"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("open failure"), std::string::npos) << shown;
   for (int handle = 3; handle < platform::kMaxHandles; ++handle) {
     EXPECT_FALSE(platform::is_open(handle)) << handle;
   }

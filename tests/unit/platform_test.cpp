@@ -87,6 +87,8 @@ TEST_F(PlatformTest, ReadsDosText) {
       {"split at max", "abcdefg\nhi\n", 3, {"abc", "def", "g\n", "hi\n"}},
       {"CR LF counts as one char at max", "ab\r\ncd\n", 3, {"ab\n", "cd\n"}},
       {"empty file", "", 126, {}},
+      {"NUL reads as a blank", std::string("a\0b\0\0\n", 6), 126, {"a b  \n"}},
+      {"NULs fill a piece like other bytes", std::string(5, '\0'), 3, {"   ", "  "}},
   };
   for (const TextCase& c : cases) {
     const std::string p = write_file("in.txt", c.bytes);
