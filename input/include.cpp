@@ -1,8 +1,8 @@
 // The #include line: one include slot, no nesting; a new #include replaces
 // the file being included.
-#include "driver/driver.h"
 #include "input/input.h"
 #include "input/input_state.h"
+#include "output/output.h"
 #include "platform/platform.h"
 
 namespace mivo::input {
@@ -51,7 +51,7 @@ void open_include() {
   }
   if (fits) include_file = platform::open_file(name, platform::OpenMode::Read);
   // The file the output goes to would be read back as it is written.
-  if (platform::same_open_file(include_file, driver::output_file)) {
+  if (platform::same_open_file(include_file, output::options.output_file)) {
     platform::close_file(include_file);
     include_file = platform::kNoHandle;
   }
