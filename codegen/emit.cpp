@@ -10,18 +10,19 @@ namespace mivo::codegen {
 namespace {
 
 using symbols::add16;
+using symbols::sub16;
 
 // Keeps stack_level for the PCodes that move SP; returns the operand to use.
 std::int16_t track_stack(PCode p, std::int16_t operand) {
   switch (pcode_stack_effect(p)) {
     case StackEffect::SkPush:
-      stack_level = add16(stack_level, -2);
+      stack_level = sub16(stack_level, 2);
       return operand;
     case StackEffect::SkPop:
       stack_level = add16(stack_level, 2);
       return operand;
     case StackEffect::SkLevel: {
-      const std::int16_t change = add16(operand, -stack_level);
+      const std::int16_t change = sub16(operand, stack_level);
       stack_level = operand;
       return change;
     }

@@ -168,7 +168,7 @@ bool run_command(std::uint16_t word, StagePos pop, bool& skipping) {
       cur.operand = symbols::add16(cur.operand, staging_buffer[stage_position + g].operand);
       return true;
     case Command::NEG_ARG:
-      cur.operand = static_cast<std::int16_t>(0u - static_cast<std::uint16_t>(cur.operand));
+      cur.operand = symbols::neg16(cur.operand);
       return true;
     case Command::IF_ARG_EQ:
       skipping = cur.operand != g;

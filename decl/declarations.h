@@ -23,12 +23,8 @@ void initializer_item(int element_size, symbols::Identity identity, std::int16_t
 void declare_arguments(symbols::DataType type);
 
 using symbols::add16;
-
-// Wrapping 16-bit multiplication on values of the compiled program.
-[[nodiscard]] constexpr std::int16_t mul16(std::int16_t a, int b) {
-  // Widened first: two uint16_t operands would be multiplied as (signed) int.
-  return static_cast<std::int16_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(a)) *
-                                   static_cast<std::uint16_t>(b));
-}
+using symbols::mul16;
+using symbols::neg16;
+using symbols::sub16;
 
 }  // namespace mivo::decl

@@ -134,10 +134,10 @@ void declare_arguments(DataType type) {
         symbols::set_identity(entry, identity);
         symbols::set_size(entry, size);
         symbols::set_data_type(entry, type);
-        symbols::set_offset(entry, add16(arg_top, -symbols::offset(entry)));
+        symbols::set_offset(entry, sub16(arg_top, symbols::offset(entry)));
       }
     }
-    arg_bytes = add16(arg_bytes, -2);
+    arg_bytes = sub16(arg_bytes, 2);
     if (input::at_statement_end()) return;
     if (!input::match_text(",")) input::report_error("no comma");
   }

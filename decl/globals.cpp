@@ -80,7 +80,7 @@ std::int16_t array_size() {
   if (expr::constant_expression(dimension) == DataType::TyNone) dimension = 1;
   if (dimension < 0) {
     input::report_error("negative size illegal");
-    dimension = static_cast<std::int16_t>(-static_cast<std::uint16_t>(dimension));
+    dimension = neg16(dimension);
     // 32768 elements have no positive 16-bit count; such an object would get
     // no data line at all and leave its label line open.
     if (dimension < 0) dimension = 1;
@@ -126,7 +126,7 @@ void initializer_item(int element_size, Identity identity, std::int16_t& remaini
     if (identity == Identity::IdVariable || element_size != 1) {
       input::report_error("must assign to char pointer or char array");
     }
-    remaining = add16(remaining, -(expr::literal_size - before));
+    remaining = sub16(remaining, expr::literal_size - before);
     if (identity == Identity::IdPointer) codegen::pointer_self_word();
     return;
   }
@@ -134,7 +134,7 @@ void initializer_item(int element_size, Identity identity, std::int16_t& remaini
   if (expr::constant_expression(value) == DataType::TyNone) return;
   if (identity == Identity::IdPointer) input::report_error("cannot assign to pointer");
   expr::store_literal(value, element_size);
-  remaining = add16(remaining, -1);
+  remaining = sub16(remaining, 1);
 }
 
 }  // namespace mivo::decl

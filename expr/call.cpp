@@ -20,7 +20,7 @@ void compile_call(SymbolRef callee) {
     begin_argument(by_name);
     (void)parse_expression(value);
     end_argument(by_name);
-    count = static_cast<std::int16_t>(count + 2);
+    count = symbols::add16(count, 2);
     if (!input::match_text(",")) {
       break;
     }

@@ -83,7 +83,7 @@ constexpr std::array<LetterEscape, 4> LetterEscapeTable{{
   }
   std::int16_t k = 0;
   for (int digits = 0; digits < 3 && cur() >= '0' && cur() <= '7'; ++digits) {
-    k = static_cast<std::int16_t>(k * 8 + (input::take_char() - '0'));
+    k = symbols::add16(symbols::mul16(k, 8), input::take_char() - '0');
   }
   return k;
 }

@@ -29,7 +29,7 @@ void store_literal(std::int16_t value, int size) {
     literal_pool[static_cast<std::size_t>(literal_size + i)] = static_cast<std::uint8_t>(v & 0xFFu);
     v = static_cast<std::uint16_t>(v >> 8);
   }
-  literal_size = static_cast<std::int16_t>(literal_size + size);
+  literal_size = symbols::add16(literal_size, size);
 }
 
 std::span<const std::uint8_t> literal_bytes() {
@@ -54,7 +54,7 @@ bool parse_string(std::int16_t& offset) {
     report_overflow();
   }
   literal_pool[static_cast<std::size_t>(literal_size)] = 0;
-  literal_size = static_cast<std::int16_t>(literal_size + 1);
+  literal_size = symbols::add16(literal_size, 1);
   return true;
 }
 

@@ -10,6 +10,7 @@ namespace mivo::expr {
 using codegen::emit;
 using codegen::PCode;
 using codegen::StagePos;
+using symbols::add16;
 using symbols::Identity;
 
 namespace {
@@ -57,7 +58,7 @@ constexpr const char* kArgCountRoutine = "MIVOARGC";
 // A PUSH_A whose code has been dropped again: the level its emit lowered
 // goes back up.
 void forget_push() {
-  codegen::stack_level = symbols::add16(codegen::stack_level, 2);
+  codegen::stack_level = add16(codegen::stack_level, 2);
 }
 
 // With a constant left operand: it is loaded into BX, scaled when the right
@@ -352,7 +353,7 @@ void apply_prefix_op(PCode op, ValueDescriptor& d) {
       d.constant_value = v == 0 ? 1 : 0;
       break;
     default:
-      d.constant_value = static_cast<std::int16_t>(static_cast<std::uint16_t>(0u - v));
+      d.constant_value = symbols::neg16(d.constant_value);
       break;
   }
   d.zero_mark = codegen::kNoPos;
@@ -384,7 +385,7 @@ void issue_call(SymbolRef callee, std::int16_t count) {
   } else {
     emit(PCode::CALL_A);
   }
-  emit(PCode::ADJ_SP, symbols::add16(codegen::stack_level, count));
+  emit(PCode::ADJ_SP, add16(codegen::stack_level, count));
 }
 
 // Every function returns an int: the result of a call through a pointer

@@ -74,7 +74,7 @@ void close_declarations() {
   // The record only grows within a function: a later nested block without
   // locals must not hide an earlier one's from goto.
   if (block_depth > 1 && decl_bytes > nested_local_bytes) nested_local_bytes = decl_bytes;
-  codegen::emit(codegen::PCode::ADJ_SP, add16(codegen::stack_level, -decl_bytes));
+  codegen::emit(codegen::PCode::ADJ_SP, sub16(codegen::stack_level, decl_bytes));
   decl_bytes = -1;
 }
 

@@ -71,6 +71,6 @@ inline auto& case_table = state.case_table;
 inline auto& case_next = state.case_next;
 inline auto& default_label = state.default_label;
 
-using symbols::add16;
+using symbols::sub16;
 
 }  // namespace mivo::stmt

@@ -147,7 +147,7 @@ SymbolRef add_local(const char* name, Identity id, DataType type, std::int16_t s
   std::memcpy(e + kNameOffset, name, static_cast<std::size_t>(n));
   e[kNameOffset + n] = static_cast<std::uint8_t>(n);
   const SymbolRef added = local_top;
-  local_top = static_cast<std::int16_t>(local_top + kNameOffset + n + 1);
+  local_top = add16(local_top, kNameOffset + n + 1);
   return added;
 }
 

@@ -14,6 +14,8 @@
 #include <array>
 #include <cstdint>
 
+#include "symbols/arith16.h"
+
 namespace mivo::symbols {
 
 enum class Identity : std::uint8_t {
@@ -48,12 +50,6 @@ enum class Table : std::uint8_t { Global, Local };
 }
 [[nodiscard]] constexpr bool is_unsigned(DataType t) {
   return (static_cast<int>(t) & 1) != 0;
-}
-
-// Wrapping 16-bit addition: sizes, offsets, stack levels and operands are
-// 16-bit values of the compiled program.
-[[nodiscard]] constexpr std::int16_t add16(std::int16_t a, int b) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(a) + static_cast<std::uint16_t>(b));
 }
 
 inline constexpr int kSymbolBlockBytes = 3500;
