@@ -156,36 +156,24 @@ def run_program(program, args, stdin_data, timeout, window=False, log=None, stdo
                      "CALL D:\\RC.BAT D:\\RC.TXT"]
         with open(os.path.join(stage, "RUN.BAT"), "w", newline="") as f:
             f.write("\r\n".join(batch) + "\r\n")
-        conf = os.path.join(stage, "dosbox.conf")
-        with open(conf, "w") as f:
-            f.write(DOSBOX_CONF.format(cwd=cwd, stage=stage))
+        conf_text = DOSBOX_CONF.format(cwd=cwd, stage=stage)
         env = dict(os.environ, HOME=stage)  # DOSBox writes its own settings under HOME
         if not window:
             env.update(SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
         if log:
             log(f"dosbox: {command}" + ("" if window else " <stdin >stdout"))
-        errors = open(os.path.join(stage, "dosbox.err"), "w+b")
-        proc = subprocess.Popen(["dosbox", "-conf", conf, "-noconsole"], cwd=stage,
-                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=errors, env=env, start_new_session=True)
         followers = [Follower(os.path.join(stage, "OUT.TXT"), stdout),
                      Follower(os.path.join(stage, "E"), stderr)]
         deadline = None if timeout is None else time.monotonic() + timeout
-        timed_out = False
-        try:
-            while proc.poll() is None:
-                for f in followers:
-                    f.pump()
-                if deadline is not None and time.monotonic() > deadline:
-                    stop(proc)
-                    timed_out = True
-                    break
-                time.sleep(POLL_SECONDS)
-        finally:
-            stop(proc)
-        for f in followers:
-            f.pump()
-        if timed_out:
+        errors_path = os.path.join(stage, "dosbox.err")
+        status = session(stage, conf_text, env, followers, deadline, errors_path, True)
+        if status is None and not os.path.exists(os.path.join(stage, "OUT.TXT")) and \
+                not os.path.exists(os.path.join(stage, "RC.TXT")):
+            # The program never started: this DOSBox took the early signal otherwise.
+            if log:
+                log("dosbox: again, with its start-up screen")
+            status = session(stage, conf_text, env, followers, deadline, errors_path, False)
+        if status == TIMEOUT_STATUS:
             sys.stderr.write(f"mivo-dos: {os.path.basename(program)} did not end within "
                              f"{timeout:g} seconds and was stopped\n")
             return TIMEOUT_STATUS
@@ -193,9 +181,71 @@ def run_program(program, args, stdin_data, timeout, window=False, log=None, stdo
             with open(os.path.join(stage, "RC.TXT"), "rb") as f:
                 return int(f.read().split()[0])
         except (FileNotFoundError, IndexError, ValueError):
-            errors.seek(0)
-            text = errors.read().decode("latin-1").strip()
+            with open(errors_path, "rb") as f:
+                text = f.read().decode("latin-1").strip()
             raise BuildError("DOSBox ended without running the program to its end"
                              + (f":\n{text}" if text else ""))
     finally:
         shutil.rmtree(stage, ignore_errors=True)
+
+
+def hand_over_settings(proc, fifo, text, deadline):
+    """Writes DOSBox's settings into the named pipe it reads them from; False when DOSBox
+    ended (or the time ran out) before it opened the pipe."""
+    while True:
+        try:
+            fd = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
+            break
+        except OSError:  # no reader yet
+            if proc.poll() is not None or (deadline is not None and time.monotonic() > deadline):
+                return False
+            time.sleep(0.002)
+    try:
+        os.set_blocking(fd, True)
+        os.write(fd, text.encode("latin-1"))
+    finally:
+        os.close(fd)
+    return True
+
+
+def session(stage, conf_text, env, followers, deadline, errors_path, skip_splash):
+    """One DOSBox start: follows the output files until DOSBox ends; TIMEOUT_STATUS when it
+    had to be stopped at the deadline, else None.
+
+    DOSBox shows its logo for 0.6 seconds before it starts the batch file, and ends the
+    logo early when SDL reports a quit request, which SDL makes of SIGINT. With skip_splash,
+    the settings are handed over through a named pipe, so that DOSBox has set SDL up when it
+    opens it, and SIGINT follows at once: the logo takes its quit request, the program then
+    runs as usual. A DOSBox without that logo ends at the signal instead, before the program
+    has started; run_program then starts it again without skip_splash."""
+    conf = os.path.join(stage, "dosbox.conf")
+    if os.path.exists(conf):
+        os.remove(conf)
+    if skip_splash:
+        os.mkfifo(conf)
+    else:
+        with open(conf, "w") as f:
+            f.write(conf_text)
+    with open(errors_path, "wb") as errors:
+        proc = subprocess.Popen(["dosbox", "-conf", conf, "-noconsole"], cwd=stage,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=errors, env=env, start_new_session=True)
+    timed_out = False
+    try:
+        if skip_splash and hand_over_settings(proc, conf, conf_text, deadline):
+            try:
+                os.kill(proc.pid, signal.SIGINT)
+            except ProcessLookupError:
+                pass
+        while proc.poll() is None:
+            for f in followers:
+                f.pump()
+            if deadline is not None and time.monotonic() > deadline:
+                timed_out = True
+                break
+            time.sleep(POLL_SECONDS)
+    finally:
+        stop(proc)
+    for f in followers:
+        f.pump()
+    return TIMEOUT_STATUS if timed_out else None

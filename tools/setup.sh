@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Sets mivo up in one command: installs what is missing (as root, with apt-get;
+# otherwise it names the packages and stops), builds mivo, ticksub and the
+# compiled C library into build/, then builds examples/hello.c with mivo-dos
+# and runs it under DOSBox, which prints its greeting.
+set -euo pipefail
+
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="$(nproc 2>/dev/null || echo 2)"
+[ "$jobs" -gt 8 ] && jobs=8
+
+# command:package for everything the build and mivo-dos need.
+needed=(cmake:cmake g++:g++ make:make python3:python3 nasm:nasm ld:binutils
+        ar:binutils objcopy:binutils dosbox:dosbox)
+
+missing=()
+for pair in "${needed[@]}"; do
+  command -v "${pair%%:*}" >/dev/null 2>&1 || missing+=("${pair#*:}")
+done
+# Each package once.
+mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sed '/^$/d' | sort -u)
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "setup: missing: ${missing[*]}" >&2
+    echo "setup: install them (as root: apt-get install -y ${missing[*]}) and run this again" >&2
+    exit 1
+  fi
+  echo "=== installing: ${missing[*]}"
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+fi
+
+echo "=== building mivo, ticksub and the C library into build/"
+cmake -S "$repo" -B "$repo/build"
+cmake --build "$repo/build" -j "$jobs" --target mivo ticksub mivolib
+
+echo "=== examples/hello.c, built and run under DOSBox"
+cd "$repo/examples"
+"$repo/tools/mivo-dos" run hello.c
+echo "=== ready: $repo/tools/mivo-dos run FILE.c (or: cmake --install build --prefix ~/.local)"
