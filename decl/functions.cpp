@@ -2,7 +2,7 @@
 // declarations, body and literal pool; and the declarator shared with locals.
 #include "codegen/codegen.h"
 #include "decl/decl.h"
-#include "decl/declarations.h"
+#include "decl/decl_internal.h"
 #include "expr/expr.h"
 #include "input/input.h"
 #include "output/output.h"
@@ -28,10 +28,9 @@ namespace {
 DeclState state;
 auto& arg_bytes = state.arg_bytes;
 auto& arg_top = state.arg_top;
-}  // namespace
 
 // Enters the function's name, or takes over an implicit entry made by a call.
-static void enter_function_name() {
+void enter_function_name() {
   const SymbolRef entry = symbols::find_global(input::name_buffer);
   if (entry == symbols::kNoSymbol) {
     symbols::add_symbol(input::name_buffer, Identity::IdFunction, DataType::TyInt, 0, 0,
@@ -51,7 +50,7 @@ static void enter_function_name() {
 }
 
 // The parenthesised parameter names; each gets its list offset for now.
-static void read_parameter_list() {
+void read_parameter_list() {
   arg_bytes = 0;
   if (!input::match_text("(")) input::report_error("no open paren");
   while (!input::match_text(")")) {
@@ -74,7 +73,7 @@ static void read_parameter_list() {
 }
 
 // One declaration per type keyword until every parameter slot is used.
-static void read_argument_declarations() {
+void read_argument_declarations() {
   while (arg_bytes != 0) {
     DataType type;
     if (!symbols::match_type(type)) {
@@ -85,6 +84,8 @@ static void read_argument_declarations() {
     input::require_semicolon();
   }
 }
+
+}  // namespace
 
 // One function definition, from its name to its literal pool.
 void define_function() {

@@ -3,7 +3,7 @@
 
 #include "codegen/codegen.h"
 #include "decl/decl.h"
-#include "decl/declarations.h"
+#include "decl/decl_internal.h"
 #include "expr/expr.h"
 #include "input/input.h"
 
@@ -25,8 +25,10 @@ bool declare_globals(Storage storage) {
   return true;
 }
 
+namespace {
+
 // The bytes a global object occupies, as its symbol entry records them.
-static std::int16_t entry_size(int element_size, Identity identity, std::int16_t dimension) {
+std::int16_t entry_size(int element_size, Identity identity, std::int16_t dimension) {
   switch (identity) {
     case Identity::IdPointer:
       return 2;
@@ -36,6 +38,8 @@ static std::int16_t entry_size(int element_size, Identity identity, std::int16_t
       return static_cast<std::int16_t>(element_size);
   }
 }
+
+}  // namespace
 
 // name, *name, name[n], name[] and name(), separated by commas.
 void declare_global_list(DataType type, Storage storage) {

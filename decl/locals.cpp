@@ -2,7 +2,7 @@
 // later by the block's first statement.
 #include "codegen/codegen.h"
 #include "decl/decl.h"
-#include "decl/declarations.h"
+#include "decl/decl_internal.h"
 #include "input/input.h"
 
 namespace mivo::decl {

@@ -1,7 +1,7 @@
 // The one operation behind every binary operator: the right operand is
 // parsed between the operand layer's steps (arrangement, the choice of
 // signed or unsigned PCodes, folding and the description of the result).
-#include "expr/levels.h"
+#include "expr/expr_internal.h"
 
 namespace mivo::expr {
 

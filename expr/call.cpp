@@ -1,7 +1,7 @@
 // Function calls: arguments pushed left to right as words, the count in CL,
 // the caller removes them.
 #include "expr/expr.h"
-#include "expr/levels.h"
+#include "expr/expr_internal.h"
 #include "input/input.h"
 
 namespace mivo::expr {

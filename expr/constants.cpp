@@ -2,7 +2,7 @@
 #include <array>
 
 #include "expr/expr.h"
-#include "expr/levels.h"
+#include "expr/expr_internal.h"
 #include "input/input.h"
 
 namespace mivo::expr {

@@ -1,7 +1,7 @@
 // The precedence levels from assignment down to the multiplicative operators,
 // fetching and storing, and the four entry operations of the expression
 // compiler.
-#include "expr/levels.h"
+#include "expr/expr_internal.h"
 
 #include <array>
 #include <string_view>

@@ -1,7 +1,7 @@
 // The literal pool: string literals of the current function and the initial
 // values of one global declarator.
 #include "expr/expr.h"
-#include "expr/levels.h"
+#include "expr/expr_internal.h"
 #include "input/input.h"
 
 namespace mivo::expr {

@@ -1,6 +1,6 @@
 // Subscripts, calls and the primaries: parentheses, names, constants and
 // strings.
-#include "expr/levels.h"
+#include "expr/expr_internal.h"
 #include "input/input.h"
 
 namespace mivo::expr {

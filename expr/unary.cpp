@@ -1,5 +1,5 @@
 // The prefix operators, the postfix increment and decrement, and sizeof.
-#include "expr/levels.h"
+#include "expr/expr_internal.h"
 #include "input/input.h"
 
 namespace mivo::expr {

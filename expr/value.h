@@ -1,6 +1,6 @@
 // The operand layer of the expression compiler: the value descriptor that
 // travels between the precedence levels, and every operation that turns one
-// into code (operand.cpp). The levels are thin parsers over it (levels.h).
+// into code (operand.cpp). The levels are thin parsers over it (expr_internal.h).
 //
 // Register discipline of the generated code: after a level returns false the
 // value of the sub-expression is in AX, unless the descriptor is constant (then

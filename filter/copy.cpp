@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <initializer_list>
 
+namespace mivo::filter {
+
 namespace {
 
 constexpr std::size_t kChunkBytes = 64 * 1024;
@@ -48,7 +50,7 @@ ssize_t read_some(int fd, char* buffer, std::size_t n) {
 
 }  // namespace
 
-void ticksub_handle_signals() {
+void handle_signals() {
   struct sigaction action {};
   action.sa_handler = on_stop;
   sigemptyset(&action.sa_mask);
@@ -58,7 +60,7 @@ void ticksub_handle_signals() {
   ::signal(SIGXFSZ, SIG_IGN);
 }
 
-int ticksub_copy(int in_fd, int out_fd) {
+int copy(int in_fd, int out_fd) {
   static char buffer[kChunkBytes];
   for (;;) {
     const ssize_t got = read_some(in_fd, buffer, sizeof buffer);
@@ -70,3 +72,5 @@ int ticksub_copy(int in_fd, int out_fd) {
     if (!write_all(out_fd, buffer, static_cast<std::size_t>(got))) return 1;
   }
 }
+
+}  // namespace mivo::filter

@@ -6,8 +6,8 @@
 #include "filter/copy.h"
 
 int main() {
-  ticksub_handle_signals();
-  const int status = ticksub_copy(STDIN_FILENO, STDOUT_FILENO);
+  mivo::filter::handle_signals();
+  const int status = mivo::filter::copy(STDIN_FILENO, STDOUT_FILENO);
   // close reports errors that a write may have left pending.
   if (::close(STDOUT_FILENO) != 0) return 1;
   return status;

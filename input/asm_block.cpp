@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "input/input.h"
-#include "input/input_state.h"
+#include "input/input_internal.h"
 #include "output/output.h"
 
 namespace mivo::input {

@@ -1,16 +1,18 @@
 // The #include line: one include slot, no nesting; a new #include replaces
 // the file being included.
 #include "input/input.h"
-#include "input/input_state.h"
+#include "input/input_internal.h"
 #include "output/output.h"
 #include "platform/platform.h"
 
 namespace mivo::input {
 
+namespace {
+
 // Copies the file name at the cursor (after an optional opening '"' or '<',
 // up to a zero byte, '"', '>' or newline) into name. False when the name
 // does not fit, so that it is never opened truncated.
-[[nodiscard]] static bool copy_include_name(char (&name)[kIncludeNameBytes]) {
+[[nodiscard]] bool copy_include_name(char (&name)[kIncludeNameBytes]) {
   if (line.cur_char == '"' || line.cur_char == '<') advance(1);
   int length = 0;
   bool fits = true;
@@ -26,6 +28,8 @@ namespace mivo::input {
   name[length] = 0;
   return fits;
 }
+
+}  // namespace
 
 // Handles the rest of an #include line (the cursor stands after the
 // directive): opens the named file into the include slot, closing the one

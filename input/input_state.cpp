@@ -1,5 +1,5 @@
 // The state of the input subsystem, defined once, and its reset.
-#include "input/input_state.h"
+#include "input/input_internal.h"
 
 #include "input/input.h"
 #include "platform/platform.h"

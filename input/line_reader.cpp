@@ -1,7 +1,7 @@
 // Reading physical lines from the include file or the source file, and the
 // cursor operations on the current line.
 #include "input/input.h"
-#include "input/input_state.h"
+#include "input/input_internal.h"
 #include "output/output.h"
 #include "platform/platform.h"
 
@@ -14,10 +14,12 @@ void refresh_chars() {
       line.cur_char == 0 ? 0 : static_cast<std::int8_t>(line.current_line[line.cursor + 1]);
 }
 
+namespace {
+
 // Ends the file the line was read from: the include slot empties (reading
 // resumes in the source file) or the source file is marked closed (the
 // next read opens the next input).
-static void end_current_file() {
+void end_current_file() {
   if (include_file != platform::kNoHandle) {
     platform::close_file(include_file);
     include_file = platform::kNoHandle;
@@ -26,6 +28,8 @@ static void end_current_file() {
     source_file = platform::kNoHandle;
   }
 }
+
+}  // namespace
 
 // Reads the next physical line (at most 126 characters, the newline kept)
 // into current_line and puts the cursor at its start. The read that meets

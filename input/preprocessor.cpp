@@ -4,16 +4,20 @@
 #include <cstring>
 
 #include "input/input.h"
-#include "input/input_state.h"
+#include "input/input_internal.h"
 
 namespace mivo::input {
 
+namespace {
+
 // Searches the MacroTable; slot receives the entry found, or the free entry
 // where the name would go, or nullptr when the table is full.
-static bool lookup_macro(const char* name, std::uint8_t** slot) {
+bool lookup_macro(const char* name, std::uint8_t** slot) {
   return hashed_lookup(name, macro_names.data(), kMacroEntryBytes, kMacroSlots,
                        macro_names.data() + macro_names.size(), 0, slot);
 }
+
+}  // namespace
 
 const std::uint8_t* find_macro(const char* name) {
   if (name[0] == 0) return nullptr;
@@ -38,9 +42,11 @@ void append_macro_char(char c) {
   if (macro_text_end < kMacroTextStop) ++macro_text_end;
 }
 
+namespace {
+
 // Opens a conditional on the name at the cursor: its lines are compiled
 // when the name's being a macro is what the directive asks for.
-static void open_conditional(bool compile_if_defined) {
+void open_conditional(bool compile_if_defined) {
   ++if_depth;
   if (skip_depth != 0) return;  // already skipping at an outer level
   scan_name(macro_name_buffer);
@@ -50,7 +56,7 @@ static void open_conditional(bool compile_if_defined) {
 
 // Updates if_depth and skip_depth for a directive line; false when the line
 // is not a conditional directive.
-static bool apply_conditional() {
+bool apply_conditional() {
   if (match_text("#ifdef")) {
     open_conditional(true);
     return true;
@@ -81,6 +87,8 @@ static bool apply_conditional() {
   return false;
 }
 
+}  // namespace
+
 // Reads raw lines until one is to be compiled: conditional directives are
 // applied, skipped and blank lines dropped. Returns with the cursor on the
 // line's first non-blank character, or with end_of_input set.
@@ -94,10 +102,12 @@ void next_active_line() {
   }
 }
 
+namespace {
+
 // True when a quote at the cursor closes the constant: an even run of
 // backslashes (none included) stands right before it. The run cannot pass
 // the opening quote.
-[[nodiscard]] static bool closes_constant(char quote) {
+[[nodiscard]] bool closes_constant(char quote) {
   if (line.cur_char != quote) return false;
   int backslashes = 0;
   for (int i = line.cursor - 1; i >= 0 && line.current_line[i] == '\\'; --i) ++backslashes;
@@ -105,7 +115,7 @@ void next_active_line() {
 }
 
 // Copies a string or character constant unchanged, quotes included.
-static void copy_constant(char quote, const char* message) {
+void copy_constant(char quote, const char* message) {
   keep_char(static_cast<char>(take_char()));
   while (!closes_constant(quote)) {
     if (line.cur_char == 0) {
@@ -120,7 +130,7 @@ static void copy_constant(char quote, const char* message) {
 
 // Drops a comment (the cursor is on "/*"), reading further lines until
 // "*/"; input that ends inside it ends the comment.
-static void skip_comment() {
+void skip_comment() {
   advance(2);
   while (!(line.cur_char == '*' && line.peek_char == '/')) {
     if (line.cur_char != 0) {
@@ -136,7 +146,7 @@ static void skip_comment() {
 // Copies a word, or replaces it by its macro text. Only 8 characters are
 // looked up; a longer word that is no macro continues at its 9th
 // character as a word of its own.
-static void copy_word() {
+void copy_word() {
   int length = 0;
   while (length < kNameBytes - 1 && is_name_char(line.cur_char)) {
     macro_name_buffer[length++] = static_cast<char>(take_char());
@@ -151,6 +161,8 @@ static void copy_word() {
   for (; text < kMacroTextBytes && macro_texts[text] != 0; ++text) keep_char(macro_texts[text]);
   while (is_name_char(line.cur_char)) take_char();
 }
+
+}  // namespace
 
 // Makes clean_line the next line to compile, cursor at its start. While an
 // #asm block is copied it only reads the next line.

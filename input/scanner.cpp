@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "input/input.h"
-#include "input/input_state.h"
+#include "input/input_internal.h"
 #include "platform/platform.h"
 
 namespace mivo::input {

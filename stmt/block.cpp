@@ -2,7 +2,7 @@
 #include "codegen/codegen.h"
 #include "expr/expr.h"
 #include "input/input.h"
-#include "stmt/statements.h"
+#include "stmt/stmt_internal.h"
 #include "stmt/stmt.h"
 #include "symbols/symbols.h"
 

@@ -6,7 +6,7 @@
 #include "decl/decl.h"
 #include "expr/expr.h"
 #include "input/input.h"
-#include "stmt/statements.h"
+#include "stmt/stmt_internal.h"
 #include "stmt/stmt.h"
 
 namespace mivo::stmt {

@@ -1,7 +1,7 @@
 // goto and statement labels, break and continue.
 #include "codegen/codegen.h"
 #include "input/input.h"
-#include "stmt/statements.h"
+#include "stmt/stmt_internal.h"
 #include "stmt/stmt.h"
 #include "symbols/symbols.h"
 
@@ -68,12 +68,16 @@ std::int16_t label_number(bool defining) {
   return symbols::offset(entry);
 }
 
+namespace {
+
 // Releases what was allocated since the frame's statement began, jumps, and
 // goes on compiling at the level the block had.
-static void jump_out(const symbols::ControlFrame& frame, std::int16_t target) {
+void jump_out(const symbols::ControlFrame& frame, std::int16_t target) {
   codegen::emit_keeping_level(PCode::ADJ_SP, frame.entry_stack_level);
   codegen::emit(PCode::JMP_L, target);
 }
+
+}  // namespace
 
 // break: to the exit of the innermost loop or switch.
 void compile_break() {

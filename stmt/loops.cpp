@@ -3,7 +3,7 @@
 #include "codegen/codegen.h"
 #include "expr/expr.h"
 #include "input/input.h"
-#include "stmt/statements.h"
+#include "stmt/stmt_internal.h"
 #include "stmt/stmt.h"
 #include "symbols/symbols.h"
 
@@ -33,12 +33,16 @@ void compile_if() {
   codegen::emit(PCode::LABEL, end_label);
 }
 
+namespace {
+
 // The end every loop shares: the jump back to C and the exit label X.
-static void close_loop(const symbols::ControlFrame& frame) {
+void close_loop(const symbols::ControlFrame& frame) {
   codegen::emit(PCode::JMP_L, frame.continue_label);
   codegen::emit(PCode::LABEL, frame.exit_label);
   symbols::pop_control();
 }
+
+}  // namespace
 
 // C:, cond->X, body, JMP C, X:
 void compile_while() {

@@ -1,5 +1,5 @@
 // The statement compiler's state and its reset.
-#include "stmt/statements.h"
+#include "stmt/stmt_internal.h"
 #include "stmt/stmt.h"
 
 namespace mivo::stmt {

@@ -4,7 +4,7 @@
 #include "codegen/codegen.h"
 #include "expr/expr.h"
 #include "input/input.h"
-#include "stmt/statements.h"
+#include "stmt/stmt_internal.h"
 #include "stmt/stmt.h"
 #include "symbols/symbols.h"
 
@@ -12,8 +12,10 @@ namespace mivo::stmt {
 
 using codegen::PCode;
 
+namespace {
+
 // The dispatch table of the switch whose entries begin at first.
-static void write_dispatch(int first) {
+void write_dispatch(int first) {
   codegen::emit(PCode::SWITCH_CALL, 0);
   for (int entry = first; entry < case_next; ++entry) {
     codegen::emit(PCode::DW_LABEL, case_table[entry].label);
@@ -22,6 +24,8 @@ static void write_dispatch(int first) {
   codegen::emit(PCode::DW_VAL, 0);
   if (default_label != 0) codegen::emit(PCode::JMP_L, default_label);
 }
+
+}  // namespace
 
 // selector, JMP D, body, JMP X, D:, dispatch, X: -- nested switches add
 // their entries after the open ones and give them back at their end.

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int out = memory_file("out");
   if (write(in, data, size) != static_cast<ssize_t>(size)) std::abort();
   lseek(in, 0, SEEK_SET);
-  if (ticksub_copy(in, out) != 0) std::abort();
+  if (mivo::filter::copy(in, out) != 0) std::abort();
 
   std::vector<std::uint8_t> copied(size + 1);
   lseek(out, 0, SEEK_SET);

@@ -11,7 +11,7 @@
 
 #include "codegen/codegen.h"
 #include "driver/driver.h"
-#include "expr/levels.h"
+#include "expr/expr_internal.h"
 #include "input/input.h"
 #include "output/output.h"
 #include "platform/platform.h"

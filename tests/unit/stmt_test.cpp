@@ -8,7 +8,7 @@
 
 #include "driver/driver.h"
 #include "platform/platform.h"
-#include "stmt/statements.h"
+#include "stmt/stmt_internal.h"
 #include "symbols/symbols.h"
 #include "tests/unit/test_support.h"
 

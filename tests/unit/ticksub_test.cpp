@@ -43,7 +43,7 @@ int filter(const std::string& input, std::string& output) {
   const int out = file_with("");
   EXPECT_GE(in, 0);
   EXPECT_GE(out, 0);
-  const int status = ticksub_copy(in, out);
+  const int status = mivo::filter::copy(in, out);
   output = contents(out);
   ::close(in);
   ::close(out);
@@ -138,7 +138,7 @@ TEST(TicksubTest, FiftyMegabytesStreamThroughPipesInConstantMemory) {
       received += n;
     }
   });
-  const int status = ticksub_copy(to_filter[0], from_filter[1]);
+  const int status = mivo::filter::copy(to_filter[0], from_filter[1]);
   ::close(from_filter[1]);
   writer.join();
   reader.join();
@@ -155,7 +155,7 @@ TEST(TicksubTest, WriteErrorGivesStatus1) {
   const int full = ::open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
   const int in = file_with("a;b\n");
-  EXPECT_EQ(ticksub_copy(in, full), 1);
+  EXPECT_EQ(mivo::filter::copy(in, full), 1);
   ::close(in);
   ::close(full);
 }
@@ -167,7 +167,7 @@ TEST(TicksubTest, ClosedPipeGivesStatus1) {
   const int in = file_with("data;\n");
   // Without this the write would raise SIGPIPE; ticksub's entry ignores it too.
   void (*old)(int) = ::signal(SIGPIPE, SIG_IGN);
-  EXPECT_EQ(ticksub_copy(in, p[1]), 1);
+  EXPECT_EQ(mivo::filter::copy(in, p[1]), 1);
   ::signal(SIGPIPE, old);
   ::close(in);
   ::close(p[1]);
@@ -177,7 +177,7 @@ TEST(TicksubTest, ReadErrorGivesStatus1) {
   const int dir = ::open("/", O_RDONLY | O_DIRECTORY);
   ASSERT_GE(dir, 0);
   const int out = file_with("");
-  EXPECT_EQ(ticksub_copy(dir, out), 1);  // read() of a directory fails
+  EXPECT_EQ(mivo::filter::copy(dir, out), 1);  // read() of a directory fails
   EXPECT_EQ(contents(out), "");
   ::close(dir);
   ::close(out);
