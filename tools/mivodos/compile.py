@@ -21,6 +21,7 @@ from .listing import Walk
 
 LISTING_OPTION = re.compile(r"^-l\d$", re.I)
 TRANSLATE_ERROR = re.compile(r"^(.*):(\d+): error: (.*)$", re.S)
+SHOWN = re.compile(r"^(.*)\n\n?(?: */\\)\n\*\*\*\* (.*)$", re.M)  # a diagnostic on mivo's stderr
 
 
 def compile_c(mivo, sources, options, asm_path, cwd=".", work=None, header_dir=None):
@@ -40,38 +41,47 @@ def compile_c(mivo, sources, options, asm_path, cwd=".", work=None, header_dir=N
     try:
         layout = Layout(scratch, paths, header_dir or find_header_dir())
         names = [n for n, _ in layout.mains]
-        cmd = [os.path.abspath(mivo)] + names + options + ["-l1"]
-        try:
-            proc = subprocess.run(cmd, cwd=layout.cwd, stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
-        except subprocess.TimeoutExpired:
-            raise BuildError(f"mivo {' '.join(sources)}: timed out")
+        proc = run_mivo(mivo, names + options + ["-l1"], layout.cwd, sources)
+        out = proc.stdout.decode("latin-1")
+        err = proc.stderr.decode("latin-1")
+        walk = Walk(out, [f for _, f in layout.mains], layout.includes)
+        program = Program(walk, layout, listing == "1")
+        program.complete = walk.finished  # every file followed to its end
+        program.banner = "".join(err.splitlines(True)[:3])
+        if listing == "2":  # the lines as read, on standard error, as mivo -l2 shows them
+            sys.stderr.write("".join(seg[1][1:].replace("\r\n", "\n")
+                                     for seg in walk.segments if seg[0] == "list"))
+        first = layout.mains[0][1].name if layout.mains else "mivo"
+        report = program.report(first)
+        failed = bool(program.diagnostics) or proc.returncode != 0
+        if not walk.finished and proc.returncode == 0:
+            # The listing did not follow the files as read here (it always should): mivo's
+            # own words without the lines, or, with no diagnostic, its plain output.
+            said = SHOWN.findall(err)
+            report = "".join(f"{first}: error: {m}\n{line}\n" for line, m in said)
+            failed = bool(said)
+            if not said:
+                plain = run_mivo(mivo, names + options, layout.cwd, sources)
+                program.use_plain(plain.stdout.decode("latin-1"))
+        report += stopped(proc.returncode, err, program, first)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
-    out = proc.stdout.decode("latin-1")
-    err = proc.stderr.decode("latin-1")
-    walk = Walk(out, [f for _, f in layout.mains], layout.includes)
-    program = Program(walk, layout, listing == "1")
-    if listing == "2":  # the lines as read, on standard error, as mivo -l2 shows them
-        sys.stderr.write("".join(seg[1][1:].replace("\r\n", "\n")
-                                 for seg in walk.segments if seg[0] == "list"))
-    program.banner = "".join(err.splitlines(True)[:3])
-    first = layout.mains[0][1].name if layout.mains else "mivo"
-    report = program.report(first)
-    failed = bool(program.diagnostics) or proc.returncode != 0
-    if not walk.finished and proc.returncode == 0:
-        # The output did not follow the files as read: show mivo's own words.
-        report = "".join(f"{first}: error: {m}\n" for m in re.findall(r"^\*\*\*\* (.*)$", err, re.M))
-        failed = True
-    report += stopped(proc.returncode, err, program, first)
     if report:
         sys.stderr.write(report)
         sys.stderr.flush()
     if failed:
-        raise ReportedError()
+        raise ReportedError(program)
     with open(asm_path, "w", encoding="latin-1", newline="") as f:
         f.write(program.asm_text)
     return program
+
+
+def run_mivo(mivo, words, cwd, sources):
+    try:
+        return subprocess.run([os.path.abspath(mivo)] + words, cwd=cwd, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+    except subprocess.TimeoutExpired:
+        raise BuildError(f"mivo {' '.join(sources)}: timed out")
 
 
 def stopped(status, err, program, first):

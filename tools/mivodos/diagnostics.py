@@ -20,10 +20,12 @@ ASM_REFERENCE = re.compile(r"(?<![A-Za-z0-9_@?$])(_[A-Za-z0-9_]+)(?![A-Za-z0-9_@
 
 
 class ReportedError(BuildError):
-    """Errors already written to the standard error stream: nothing more to show."""
+    """Errors already written to the standard error stream: nothing more to show. program:
+    the Program they were found in, when there is one."""
 
-    def __init__(self):
+    def __init__(self, program=None):
         super().__init__("")
+        self.program = program
 
 
 def message(line, kind, text, fallback_name):
@@ -57,6 +59,11 @@ class Program:
             if kind == "asm" or keep_listing:
                 self._add_asm(asm, text, cur)
         self.asm_text = "".join(asm)
+
+    def use_plain(self, text):
+        """The assembly text of a run without the listing, with no lines known."""
+        self.asm_text = text
+        self.asm_lines = [None] * (text.count("\n") + 2)
 
     def _add_asm(self, asm, text, cur):
         """Appends a piece of assembly text; each line it begins is placed at line cur."""
