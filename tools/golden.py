@@ -11,6 +11,15 @@ A test NAME lives in a folder under the test root:
 A mivo test is found by its .c or its .args file. In a folder named `ticksub`
 the program run is ticksub and a test is found by its .stdin file.
 
+A folder may hold a file `options`: one line of words put before `NAME.c` for
+each of its tests that has no .args file (for instance -no).
+
+What begins most expectations is kept once at the test root: HEAD.out, the
+head of every assembly file, and BANNER.err, mivo's start-up banner. An .out
+whose first line is `@head`, or an .err whose first line is `@banner`, expects
+that file's contents in place of the line, followed by the rest; every test
+still compares its whole standard output, standard error and status.
+
 A missing expectation is a failure, and so is an expectation left without
 its test (its .c, .args or .stdin gone); --update writes the expectations of the
 selected tests from what the program does now. Read every updated file before
@@ -25,6 +34,9 @@ import sys
 
 TIMEOUT_SECONDS = 10
 EXPECTATIONS = (".out", ".err", ".rc")
+# The marker line of a common beginning, and the file at the root that holds it.
+COMMON_BEGINNINGS = {".out": (b"@head\n", "HEAD.out"), ".err": (b"@banner\n", "BANNER.err")}
+FOLDER_OPTIONS = "options"
 
 
 class Test:
@@ -62,9 +74,10 @@ def find_tests(root):
             stem, ext = os.path.splitext(f)
             if ext in found_by:
                 names.add(stem)
+        common = {name for _, name in COMMON_BEGINNINGS.values()} if folder == root else set()
         for f in sorted(files):
             stem, ext = os.path.splitext(f)
-            if ext in belongs and stem not in names:
+            if ext in belongs and stem not in names and f not in common:
                 rel = os.path.relpath(os.path.join(folder, f), root)
                 strays.append((rel.replace(os.sep, "/"), " or ".join(stem + e for e in found_by)))
         for name in sorted(names):
@@ -77,15 +90,49 @@ def read_bytes(path):
         return f.read()
 
 
+def first_line_words(path):
+    lines = read_bytes(path).decode("utf-8").splitlines()
+    return lines[0].split() if lines else []
+
+
 def command_words(test, program_path):
     if test.exists(".args"):
-        line = read_bytes(test.path(".args")).decode("utf-8").splitlines()
-        words = line[0].split() if line else []
+        words = first_line_words(test.path(".args"))
     elif test.program == "mivo":
-        words = [test.name + ".c"]
+        options = os.path.join(test.folder, FOLDER_OPTIONS)
+        words = first_line_words(options) if os.path.isfile(options) else []
+        words.append(test.name + ".c")
     else:
         words = []
     return [program_path] + words
+
+
+def load_beginnings(root):
+    """The common beginnings by expectation kind: (marker line, contents or None)."""
+    found = {}
+    for ext, (marker, name) in COMMON_BEGINNINGS.items():
+        path = os.path.join(root, name)
+        found[ext] = (marker, read_bytes(path) if os.path.isfile(path) else None)
+    return found
+
+
+def expand_beginning(ext, data, beginnings):
+    """The expected bytes of an expectation file; None when it names a common
+    beginning that the root does not hold."""
+    marker, common = beginnings.get(ext, (None, None))
+    if marker is None or not data.startswith(marker):
+        return data
+    if common is None:
+        return None
+    return common + data[len(marker):]
+
+
+def fold_beginning(ext, data, beginnings):
+    """What --update writes: the marker in place of a common beginning."""
+    marker, common = beginnings.get(ext, (None, None))
+    if common and data.startswith(common):
+        return marker + data[len(common):]
+    return data
 
 
 def run_test(test, programs):
@@ -117,7 +164,7 @@ def show_difference(what, expected, actual):
         print("    ... (%d more diff lines)" % (len(diff) - 40))
 
 
-def check(test, programs, update):
+def check(test, programs, update, beginnings):
     """Returns True when the test passes (or has been updated)."""
     try:
         results = dict(zip(EXPECTATIONS, run_test(test, programs)))
@@ -127,7 +174,7 @@ def check(test, programs, update):
     if update:
         for ext, data in results.items():
             with open(test.path(ext), "wb") as f:
-                f.write(data)
+                f.write(fold_beginning(ext, data, beginnings))
         print("UPDATED %s" % test.label)
         return True
     missing = [ext for ext in EXPECTATIONS if not test.exists(ext)]
@@ -136,7 +183,12 @@ def check(test, programs, update):
         return False
     failed = []
     for ext in EXPECTATIONS:
-        expected = read_bytes(test.path(ext))
+        expected = expand_beginning(ext, read_bytes(test.path(ext)), beginnings)
+        if expected is None:
+            print("FAIL %s: %s begins with %s, but %s is missing" % (
+                test.label, test.name + ext, beginnings[ext][0].decode().strip(),
+                COMMON_BEGINNINGS[ext][1]))
+            return False
         if ext == ".rc":
             expected = expected.strip() + b"\n"
         if expected != results[ext]:
@@ -165,6 +217,7 @@ def main():
         return not args.filter or any(f in label for f in args.filter)
 
     all_tests, strays = find_tests(args.root)
+    beginnings = load_beginnings(args.root)
     tests = [t for t in all_tests if selected(t.label)]
     passed = failed = 0
     for label, source in strays:
@@ -172,7 +225,7 @@ def main():
             print("FAIL %s: no test for it (%s is missing)" % (label, source))
             failed += 1
     for test in tests:
-        if check(test, programs, args.update):
+        if check(test, programs, args.update, beginnings):
             passed += 1
         else:
             failed += 1
