@@ -22,8 +22,8 @@ _sdigit(c) int c;
    means hexadecimal, a leading 0 octal), %u, %x (an optional 0x), %o, each
    stored as an int through an int pointer; %c (width characters, 1 by
    default, not ended by a zero byte), %s (a word up to white space) and
-   %[...] (characters of the set; %[^...] characters outside it; a ] first
-   belongs to the set), stored through a char pointer with a zero byte after
+   %[...] (characters of the set, where a-z stands for a range; %[^...]
+   characters outside it; a ] first belongs to the set), stored through a char pointer with a zero byte after
    them; %n stores the number of characters read so far; %% matches a %.
    A width limits the characters read; * reads without storing; h and l are
    accepted and ignored. White space in the format skips any white space of
@@ -46,6 +46,7 @@ _doscan(fmt, ap) char *fmt; int *ap;
   unsigned base;
   char *p;
   char *set;
+  char *p2;
   int *ip;
   count = 0;
   done = 0;
@@ -123,8 +124,12 @@ _doscan(fmt, ap) char *fmt; int *ap;
         }
         if (conv == '[') {
           in = 0;
-          for (u = 0; set + u < fmt; u++)
-            if ((set[u] & 255) == d) in = 1;
+          for (p2 = set; p2 < fmt; p2++)
+            if (p2[1] == '-' && p2 + 2 < fmt) {
+              if (d >= (*p2 & 255) && d <= (p2[2] & 255)) in = 1;
+              p2 = p2 + 2;
+            } else if ((*p2 & 255) == d)
+              in = 1;
           if (in == inv) {
             _sback(d);
             break;
@@ -179,7 +184,7 @@ _doscan(fmt, ap) char *fmt; int *ap;
     }
     if (d != -1) _sback(d);
     done = done + in;
-    if (!any) return d == -1 && ok == 0 ? -1 : count;
+    if (!any) return d == -1 && in == 0 && ok == 0 ? -1 : count;
     ok++;
     if (!skip) {
       ip = *ap--;
