@@ -22,12 +22,16 @@ _putbyte(c, fd) int c; int fd;
 }
 
 /* Writes the character c (a text stream writes CR LF for "\n"); gives c as an
-   unsigned char, or EOF. The standard output and error are sent at each "\n". */
+   unsigned char, or EOF (a stream not open for writing then has its error
+   indicator set). The standard output and error are sent at each "\n". */
 fputc(c, fd) int c; int fd;
 {
   int mode;
   mode = _fdinit(fd);
-  if ((mode & MWRITE) == 0) return EOF;
+  if ((mode & MWRITE) == 0) {
+    if (mode) _hmode[fd] = mode | MERR;
+    return EOF;
+  }
   c = c & 255;
   if (c == '\n' && (mode & MTEXT) && !_putbyte(13, fd)) return EOF;
   if (!_putbyte(c, fd)) return EOF;
