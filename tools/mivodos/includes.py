@@ -60,7 +60,10 @@ class Layout:
         for n, (path, name) in enumerate(sources, 1):
             if not os.path.isfile(path):
                 raise BuildError(f"cannot open {name}")
-            self.mains.append((f"@{n}.c", self._file(path, name)))
+            source = self._file(path, name)
+            if source is None:
+                raise BuildError(f"cannot read {name}")
+            self.mains.append((f"@{n}.c", source))
         queue = [f for _, f in self.mains]
         while queue:
             f = queue.pop(0)
@@ -77,10 +80,14 @@ class Layout:
         self.cwd = self._populate(work)
 
     def _file(self, path, name):
-        """One SourceFile per file, however it is reached."""
+        """One SourceFile per file, however it is reached; None when it cannot be read
+        (mivo cannot open it either)."""
         real = os.path.realpath(path)
         if real not in self._files:
-            self._files[real] = SourceFile(real, name)
+            try:
+                self._files[real] = SourceFile(real, name)
+            except OSError:
+                return None
         return self._files[real]
 
     def _resolve(self, f, index, name):
@@ -97,7 +104,8 @@ class Layout:
                 shown = (os.path.normpath(os.path.join(os.path.dirname(f.name), wanted))
                          if n == 0 else path)
                 target = self._file(path, shown)
-                self._link(name, target, f, f.piece_line[index])
+                if target is not None:
+                    self._link(name, target, f, f.piece_line[index])
                 return Include(name, target, dirs)
         shown_dirs = [os.path.dirname(f.name) or "."] + dirs[1:]
         return Include(name, None, shown_dirs)
