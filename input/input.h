@@ -142,7 +142,23 @@ bool match_word_rest(const char* keyword);
   if (line.current_line[line.cursor] != keyword[0]) return false;
   return match_word_rest(keyword);
 }
-bool match_operator(const char* list);
+// match_operator once an operator of the list begins with the character at
+// the cursor.
+bool match_operator_rest(const char* list);
+// Finds which operator of the space-separated list stands at the cursor,
+// unless it is followed by "=" or by its own last character (so "<" is not
+// the start of "<<" or "<="). Sets operator_index and operator_length; the
+// cursor does not move.
+[[gnu::always_inline]] inline bool match_operator(const char* list) {
+  operator_index = 0;
+  skip_blanks();
+  const char c = line.current_line[line.cursor];
+  // No operator can match when the character is nowhere in the list.
+  for (const char* p = list; *p != 0; ++p) {
+    if (*p == c) return match_operator_rest(list);
+  }
+  return false;
+}
 [[nodiscard]] bool at_statement_end();
 void skip_junk();
 [[nodiscard]] bool is_name_start(std::int16_t c);

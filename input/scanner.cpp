@@ -108,13 +108,7 @@ bool match_word_rest(const char* keyword) {
   return true;
 }
 
-// Finds which operator of the space-separated list stands at the cursor,
-// unless it is followed by "=" or by its own last character (so "<" is not
-// the start of "<<" or "<="). Sets operator_index and operator_length; the
-// cursor does not move.
-bool match_operator(const char* list) {
-  operator_index = 0;
-  skip_blanks();
+bool match_operator_rest(const char* list) {
   const char* text = text_at_cursor();
   for (const char* p = list;; ++p) {
     // An operator whose first character differs is passed over without
