@@ -143,29 +143,33 @@ void skip_comment() {
   advance(2);
 }
 
-// Copies a word, or replaces it by its macro text. Only 8 characters are
+// Copies the word at pos of the raw line s, or replaces it by its macro
+// text; returns the position after what it used. Only 8 characters are
 // looked up; a longer word that is no macro continues at its 9th
 // character as a word of its own.
-void copy_word() {
+int copy_word(const char* s, int pos) {
   int length = 0;
-  while (length < kNameBytes - 1 && is_name_char(line.cur_char)) {
-    macro_name_buffer[length++] = static_cast<char>(take_char());
+  while (length < kNameBytes - 1 && is_name_char(static_cast<std::int8_t>(s[pos]))) {
+    macro_name_buffer[length++] = s[pos++];
   }
   macro_name_buffer[length] = 0;
   const std::uint8_t* entry = find_macro(macro_name_buffer);
   if (entry == nullptr) {
     for (int i = 0; i < length; ++i) keep_char(macro_name_buffer[i]);
-    return;
+    return pos;
   }
   auto text = static_cast<std::uint16_t>(read_le(entry + kMacroTextIndex, 2));
   for (; text < kMacroTextBytes && macro_texts[text] != 0; ++text) keep_char(macro_texts[text]);
-  while (is_name_char(line.cur_char)) take_char();
+  while (is_name_char(static_cast<std::int8_t>(s[pos]))) ++pos;
+  return pos;
 }
 
 }  // namespace
 
 // Makes clean_line the next line to compile, cursor at its start. While an
-// #asm block is copied it only reads the next line.
+// #asm block is copied it only reads the next line. The loop keeps the
+// cursor in a local and hands it back to the line buffer around the cases
+// that scan with it (constants, comments) and before any message.
 void preprocess_line() {
   if (!preprocess_on) {
     read_line();
@@ -176,22 +180,41 @@ void preprocess_line() {
   if (end_of_input) return;
   clean_index = -1;
   clean_overflow = false;
-  while (line.cur_char != '\n' && line.cur_char != 0) {
-    if (at_white_space()) {
+  const char* s = line.current_line;
+  int pos = line.cursor;
+  for (;;) {
+    const char c = s[pos];
+    if (c == '\n' || c == 0) break;
+    if (is_white_byte(c)) {
+      // One blank for the run, the final newline included.
+      check_free_memory();
       keep_char(' ');
-      while (at_white_space()) take_char();
-    } else if (line.cur_char == '"') {
-      copy_constant('"', "no quote");
-    } else if (line.cur_char == '\'') {
-      copy_constant('\'', "no apostrophe");
-    } else if (line.cur_char == '/' && line.peek_char == '*') {
-      skip_comment();
-      if (end_of_input) break;
-    } else if (is_name_char(line.cur_char)) {
-      copy_word();
+      do {
+        ++pos;
+      } while (is_white_byte(s[pos]));
+    } else if (c == '"' || c == '\'' || (c == '/' && s[pos + 1] == '*')) {
+      line.cursor = pos;
+      refresh_chars();
+      if (c == '"') {
+        copy_constant('"', "no quote");
+      } else if (c == '\'') {
+        copy_constant('\'', "no apostrophe");
+      } else {
+        skip_comment();
+        if (end_of_input) break;
+      }
+      s = line.current_line;
+      pos = line.cursor;
+    } else if (is_name_char(static_cast<std::int8_t>(c))) {
+      pos = copy_word(s, pos);
     } else {
-      keep_char(static_cast<char>(take_char()));
+      keep_char(c);
+      ++pos;
     }
+  }
+  if (!end_of_input) {
+    line.cursor = pos;
+    refresh_chars();
   }
   if (clean_overflow) report_error("line too long");
   line.clean_line[clean_index + 1] = 0;

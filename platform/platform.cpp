@@ -338,8 +338,25 @@ int read_text_line(int handle, char* buffer, int max_chars) {
   Handle* h = readable(handle);
   if (h == nullptr) return 0;
   int count = 0;
-  char c = 0;
-  while (count < max_chars && next_text_char(handle, *h, c)) {
+  while (count < max_chars) {
+    // The run of ordinary characters held in the buffer is copied at once;
+    // a newline, a CR, a Ctrl-Z, the end of the buffer and the end of the
+    // file are left to next_text_char, character by character.
+    if (!h->ended && h->in_pos < h->in_len) {
+      const char* from = h->in_buf.data() + h->in_pos;
+      int n = h->in_len - h->in_pos;
+      if (n > max_chars - count) n = max_chars - count;
+      int i = 0;
+      while (i < n && from[i] != '\n' && from[i] != '\r' && from[i] != kCtrlZ) {
+        buffer[count + i] = from[i];
+        ++i;
+      }
+      h->in_pos += i;
+      count += i;
+      if (count == max_chars) break;
+    }
+    char c = 0;
+    if (!next_text_char(handle, *h, c)) break;
     buffer[count++] = c;
     if (c == '\n') break;
   }
@@ -363,19 +380,39 @@ void write_text(int handle, const char* text, std::size_t size) {
     put_bytes(handle, *h, text, size);
     return;
   }
-  while (size > 0) {
-    const void* newline = std::memchr(text, '\n', size);
-    if (newline == nullptr) {
-      put_bytes(handle, *h, text, size);
-      return;
+  char* out = h->out_buf.data();
+  int length = h->out_len;
+  if (size <= static_cast<std::size_t>(kOutBytes - length) / 2) {
+    // Room for the text even if every character were a newline: no flush
+    // can fall inside it.
+    for (std::size_t i = 0; i < size; ++i) {
+      const char c = text[i];
+      if (c == '\n') out[length++] = '\r';
+      out[length++] = c;
     }
-    const auto run = static_cast<std::size_t>(static_cast<const char*>(newline) - text);
-    put_bytes(handle, *h, text, run);
-    put_byte(handle, *h, '\r');
-    put_byte(handle, *h, '\n');
-    text += run + 1;
-    size -= run + 1;
+    h->out_len = length;
+    return;
   }
+  // Near the end of the buffer: one pass, with the buffer's length in a
+  // local that is handed back before every flush.
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      if (length == kOutBytes) {
+        h->out_len = length;
+        flush_and_check(handle, *h);
+        length = h->out_len;
+      }
+      out[length++] = '\r';
+    }
+    if (length == kOutBytes) {
+      h->out_len = length;
+      flush_and_check(handle, *h);
+      length = h->out_len;
+    }
+    out[length++] = c;
+  }
+  h->out_len = length;
 }
 
 void set_crlf(int handle, bool on) {
