@@ -340,17 +340,18 @@ int read_text_line(int handle, char* buffer, int max_chars) {
   int count = 0;
   while (count < max_chars) {
     // The run of ordinary characters held in the buffer is copied at once;
-    // a newline, a CR, a Ctrl-Z, the end of the buffer and the end of the
-    // file are left to next_text_char, character by character.
+    // a newline, a CR, a Ctrl-Z, a NUL, the end of the buffer and the end
+    // of the file are left to next_text_char, character by character.
     if (!h->ended && h->in_pos < h->in_len) {
       const char* from = h->in_buf.data() + h->in_pos;
       int n = h->in_len - h->in_pos;
       if (n > max_chars - count) n = max_chars - count;
       int i = 0;
-      while (i < n && from[i] != '\n' && from[i] != '\r' && from[i] != kCtrlZ) {
+      while (i < n && from[i] != '\n' && from[i] != '\r' && from[i] != kCtrlZ && from[i] != 0) {
         buffer[count + i] = from[i];
         ++i;
       }
+      if (i > 0) h->nul_run = 0;
       h->in_pos += i;
       count += i;
       if (count == max_chars) break;
