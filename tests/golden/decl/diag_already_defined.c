@@ -1,2 +1,0 @@
-int x;
-char x = 1;

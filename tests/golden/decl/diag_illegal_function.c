@@ -1,4 +1,0 @@
-f() { }
-int x;
-(junk) { }
-int y;

@@ -1,5 +1,0 @@
-f(x) int x; {
-  switch (x) {
-  case 1: while (x) { int y; y = 2; }
-  }
-}

@@ -1,5 +1,0 @@
-f() {
-  goto out;
-out:
-  { int y; y = 2; }
-}

@@ -1,3 +1,0 @@
-int n = 7;
-int d[n];
-int i = n;

@@ -1,1 +1,0 @@
-f(a, b) int a; char *a; { return a; }

@@ -1,2 +1,0 @@
-char *pa[3];
-int after;

@@ -1,6 +1,0 @@
-int x;
-f() {
-  switch (x) {
-  case x: x = 1;
-  }
-}

@@ -1,6 +1,0 @@
-int x;
-f() {
-  switch (x) {
-  case 1: continue;
-  }
-}

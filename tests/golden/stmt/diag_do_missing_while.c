@@ -1,4 +1,0 @@
-int x;
-f() {
-  do x = 1; until (x);
-}

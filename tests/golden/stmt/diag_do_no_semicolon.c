@@ -1,5 +1,0 @@
-int x;
-f() {
-  do x = 1; while (x)
-  x = 2;
-}

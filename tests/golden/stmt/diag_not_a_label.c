@@ -1,3 +1,0 @@
-f(a) int a; {
-  goto a;
-}
