@@ -89,9 +89,9 @@ class Program:
 
     def report(self, fallback_name):
         """The errors with their notes, and the warnings, in the order of the lines read."""
-        out = []  # (Line index, order, text)
+        out = []  # (Line index, order found, text)
         noted = set()
-        for n, (index, text, place) in enumerate(self.diagnostics):
+        for index, text, place in self.diagnostics:
             line = self.line(index)
             body = message(line, "error", text, fallback_name)
             note = self._include_note(place) if text == "open failure on include file" else None
@@ -99,13 +99,13 @@ class Program:
             if note and (index, note) not in noted:
                 noted.add((index, note))
                 body += message(line, "note", note, fallback_name)
-            out.append((-1 if index is None else index, n, body))
+            out.append((-1 if index is None else index, len(out), body))
         order = {id(line): i for i, line in enumerate(self.lines)}
         library = os.path.realpath(self.layout.header_dir or "/nonexistent") + os.sep
-        for n, (line, text) in enumerate(hints.warnings(self.lines)):
+        for line, text in hints.warnings(self.lines):
             if line.file.path.startswith(library):
                 continue  # the C library's headers are as they are meant
-            out.append((order[id(line)], len(out) + n, message(line, "warning", text, "")))
+            out.append((order[id(line)], len(out), message(line, "warning", text, "")))
         out.sort(key=lambda item: (item[0], item[1]))
         return "".join(text for _, _, text in out)
 

@@ -11,6 +11,8 @@ the code view and the note shown after a diagnostic on a line that matches it.
 import re
 
 NAME = r"[A-Za-z_][A-Za-z0-9_]*"
+# A name that is no statement keyword, where a function's name is looked for.
+FUNCTION = r"(?!(?:for|while|if|switch|return|sizeof)\b)[A-Za-z_][A-Za-z0-9_]*"
 TYPE = r"(?:unsigned\s+(?:int|char)|int|char|unsigned)"
 
 
@@ -40,18 +42,24 @@ NOTES = (
     (r"^\s*#\s*(include|define)\b", True,
      "#{0} is a directive only between functions in mivo's C: move the line out of the "
      "function body", None),
-    (rf"^\s*(?:extern\s+)?(?:{TYPE}\s*\**\s*)?({NAME})\s*\([^)]*\b(?:{TYPE}|void)\b[^)]*\)\s*;",
+    (r"^\s*#\s*(if|elif|undef|pragma|error|line)\b", False,
+     "mivo's preprocessor has no #{0}: it knows #include, #define (without parameters), "
+     "#ifdef, #ifndef, #else and #endif", None),
+    (rf"\bfor\s*\(\s*{TYPE}\s+({NAME})", True,
+     "a for statement declares nothing in mivo's C: declare {0} among the block's locals "
+     "and write for ({0} = ...", None),
+    (rf"^\s*(?:extern\s+)?(?:{TYPE}\s*\**\s*)?({FUNCTION})\s*\([^)]*\b(?:{TYPE}|void)\b[^)]*\)\s*;",
      False, "mivo's C has no prototypes: a function is called without any declaration "
             "before its definition; leave this line out", None),
-    (rf"^\s*({NAME})\s*\(\s*void\s*\)", False,
+    (rf"^\s*({FUNCTION})\s*\(\s*void\s*\)", False,
      "an empty parameter list is written () in mivo's C: write {0}()", None),
     (rf"^\s*({TYPE}(?:\s*\*)*)\s*(main)\s*\(", False,
      "a function has no return type in mivo's C (every function returns int): "
      "write main() without {0}", None),
-    (rf"^\s*({TYPE}(?:\s*\*)*)\s*({NAME})\s*\([^)]*\)\s*(?!;)", False,
+    (rf"^\s*({TYPE}(?:\s*\*)*)\s*({FUNCTION})\s*\([^)]*\)\s*(?!;)", False,
      "a function has no return type in mivo's C (every function returns int): "
      "write {1}(...) without {0}", None),
-    (rf"^\s*(?P<name>{NAME})\s*\((?P<params>\s*(?:{TYPE}|void)\b[^)]*)", False,
+    (rf"^\s*(?P<name>{FUNCTION})\s*\((?P<params>\s*(?:{TYPE}|void)\b[^)]*)", False,
      "mivo's C takes old-style parameter lists: write {definition} {{ ... }}", old_style),
     (r"\*\s*\*|\bchar\s*\*\s*" + NAME + r"\s*\[\s*\]", False,
      "mivo's C has no pointers to pointers: declare int *argv and cast each element, "
@@ -70,6 +78,17 @@ NOTES = (
      "such as hundredths", None),
     (r"\blong\b", False,
      "mivo's C has no long: int and unsigned are 16 bits (unsigned holds 0 to 65535)", None),
+    (r"\bshort\b", False, "mivo's C has no short: int is 16 bits, write int", None),
+    (r"\bbool\b", False, "mivo's C has no bool: use int, with 0 and 1", None),
+    (r"\benum\b", False,
+     "mivo's C has no enum: name the values with #define (#define RED 0)", None),
+    (r"\btypedef\b", False,
+     "mivo's C has no typedef: write the type itself, or a #define for it", None),
+    (r"\bstatic\b", False,
+     "mivo's C has no static: leave it out; for a local that keeps its value between "
+     "calls, declare a global", None),
+    (r"\b(const|volatile|register|auto)\b", False,
+     "mivo's C has no {0}: leave the word out", None),
     (r"//", False, "mivo's C has only /* ... */ comments: write /* ... */ for //", None),
 )
 COMPILED_NOTES = tuple((re.compile(p), block, text, fields) for p, block, text, fields in NOTES)
