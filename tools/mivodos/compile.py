@@ -20,6 +20,7 @@ from .includes import Layout, find_header_dir
 from .listing import Walk
 
 LISTING_OPTION = re.compile(r"^-l\d$", re.I)
+MIVO_WORDS = 19  # the words mivo sees after its own name
 TRANSLATE_ERROR = re.compile(r"^(.*):(\d+): error: (.*)$", re.S)
 SHOWN = re.compile(r"^(.*)\n\n?(?: */\\)\n\*\*\*\* (.*)$", re.M)  # a diagnostic on mivo's stderr
 
@@ -41,7 +42,11 @@ def compile_c(mivo, sources, options, asm_path, cwd=".", work=None, header_dir=N
     try:
         layout = Layout(scratch, paths, header_dir or find_header_dir())
         names = [n for n, _ in layout.mains]
-        proc = run_mivo(mivo, names + options + ["-l1"], layout.cwd, sources)
+        if len(options) + 1 + len(names) > MIVO_WORDS:
+            raise BuildError(f"mivo takes at most {MIVO_WORDS - 1 - len(options)} C files in one "
+                             f"run with these options, not {len(names)}")
+        # The options first: mivo reads all of them before it opens the first file.
+        proc = run_mivo(mivo, ["-l1"] + options + names, layout.cwd, sources)
         out = proc.stdout.decode("latin-1")
         err = proc.stderr.decode("latin-1")
         walk = Walk(out, [f for _, f in layout.mains], layout.includes)
@@ -61,7 +66,7 @@ def compile_c(mivo, sources, options, asm_path, cwd=".", work=None, header_dir=N
             report = "".join(f"{first}: error: {m}\n{line}\n" for line, m in said)
             failed = bool(said)
             if not said:
-                plain = run_mivo(mivo, names + options, layout.cwd, sources)
+                plain = run_mivo(mivo, options + names, layout.cwd, sources)
                 program.use_plain(plain.stdout.decode("latin-1"))
         report += stopped(proc.returncode, err, program, first)
     finally:
