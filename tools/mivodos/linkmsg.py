@@ -6,8 +6,10 @@ run-time library); a complaint becomes `FILE:LINE: error: undefined function sqr
 line of the program that uses it, or names the module when the use is elsewhere.
 """
 
+import difflib
 import os
 import re
+import subprocess
 import sys
 
 from .diagnostics import ReportedError, message
@@ -61,6 +63,10 @@ def link_error(err, modules, first_name=None):
 
 def module_of(where, modules):
     """The module that ld's file name (an object or the .nasm file it was made from) is."""
+    archive = re.match(r"^(.*\.a)\(", where)
+    for m in modules:
+        if archive and os.path.abspath(archive.group(1)) == os.path.abspath(m.obj):
+            return m
     stem = os.path.splitext(os.path.basename(where))[0]
     for m in modules:
         if os.path.splitext(os.path.basename(m.obj))[0] == stem:
@@ -85,12 +91,37 @@ def undefined(symbol, module, modules, first_name):
     if symbol == START_UP and module.program is None and module.label == "the run-time library":
         return f"{first_name}: error: the program has no main()\n"
     text = f"undefined {kind_of(symbol, [module] + modules)} {name}"
+    close = difflib.get_close_matches(name, sorted(defined_names(modules) - {name}), 1, 0.75)
+    note = f"did you mean {close[0]}?" if close else None
     if module.program is not None:
         line = module.program.first_use(symbol)
+        if line is not None and text.startswith("undefined function") and \
+                not re.search(rf"\b{name}\s*\(", line.code):
+            text = (f"undefined variable {name}: it is not declared, so mivo took it for "
+                    "a function")
         if line is not None:
-            return message(line, "error", text, first_name)
-        return f"{first_name}: error: {text}\n"
-    return f"{module.label}: error: {text}\n"
+            return message(line, "error", text, first_name) + \
+                (message(line, "note", note, first_name) if note else "")
+        where = first_name
+    else:
+        where = module.label
+    return f"{where}: error: {text}\n" + (f"{where}: note: {note}\n" if note else "")
+
+
+def defined_names(modules):
+    """The C names the modules define (their PUBLIC names; nm for compiled objects)."""
+    names = set()
+    for m in modules:
+        if m.asm_text:
+            names.update(re.findall(r"^\s*PUBLIC\s+_([A-Za-z]\w*)", m.asm_text, re.M | re.I))
+            continue
+        try:
+            proc = subprocess.run(["nm", "-g", "--defined-only", str(m.obj)], timeout=30,
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        except (OSError, subprocess.TimeoutExpired):
+            continue
+        names.update(re.findall(r" [A-Z] _([A-Za-z]\w*)$", proc.stdout.decode("latin-1"), re.M))
+    return names
 
 
 def twice(symbol, module, other, first_name):
