@@ -65,6 +65,7 @@ class Layout:
                 raise BuildError(f"cannot read {name}")
             self.mains.append((f"@{n}.c", source))
         queue = [f for _, f in self.mains]
+        scanned = set(queue)
         while queue:
             f = queue.pop(0)
             for index, piece in enumerate(f.pieces):
@@ -74,8 +75,8 @@ class Layout:
                 if inc is None:
                     continue
                 self.includes[(f, index)] = inc
-                if inc.target is not None and not getattr(inc.target, "scanned", False):
-                    inc.target.scanned = True
+                if inc.target is not None and inc.target not in scanned:
+                    scanned.add(inc.target)
                     queue.append(inc.target)
         self.cwd = self._populate(work)
 
