@@ -40,7 +40,7 @@ def compile_c(mivo, sources, options, asm_path, cwd=".", work=None, header_dir=N
              for s in sources]
     scratch = tempfile.mkdtemp(prefix="mivo-c-", dir=work)
     try:
-        layout = Layout(scratch, paths, header_dir or find_header_dir())
+        layout = Layout(scratch, paths, header_dir or find_header_dir(), cwd)
         names = [n for n, _ in layout.mains]
         if len(options) + 1 + len(names) > MIVO_WORDS:
             raise BuildError(f"mivo takes at most {MIVO_WORDS - 1 - len(options)} C files in one "

@@ -114,10 +114,10 @@ class Program:
         if inc is None:
             return None
         if inc.target is None:
-            name = inc.name.strip()
-            if len(inc.searched) > 1:
-                return f"\"{name}\" is neither in {inc.searched[0]} nor among the C library's headers"
-            return f"\"{name}\" is not in {inc.searched[0]}" if inc.searched else None
+            if not inc.searched:
+                return None
+            where = ", ".join(inc.searched[:-1]) + " nor " + inc.searched[-1]
+            return f"\"{inc.name.strip()}\" is neither {where}"
         if len(inc.name) > INCLUDE_NAME_CHARS:
             return f"mivo takes include names of at most {INCLUDE_NAME_CHARS} characters"
         return ("mivo stops a chain of include files that never returns to the source file "

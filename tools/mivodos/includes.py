@@ -3,8 +3,9 @@
 mivo opens an include name as it is written, relative to its working directory, with no search.
 mivo-dos therefore runs mivo in a directory of its own (inside the build's temporary directory)
 that holds a symbolic link for every name the program includes, to the file the name means: the
-file beside the one that includes it, else the one in the C library's header directory. The
-C files named on the command line are linked there too. The user's files are only linked, never
+file beside the one that includes it, else the one in the C library's header directory, else
+(mivo's own rule) the one in the current directory. The C files named on the command line are
+linked there too. The user's files are only linked, never
 copied or changed.
 
 All C files of a program are compiled in one mivo run, so one name means one file for the
@@ -41,7 +42,7 @@ class Include:
     def __init__(self, name, target, searched):
         self.name = name          # the name as mivo takes it from the line
         self.target = target      # the SourceFile it opens, or None when there is none
-        self.searched = searched  # the directories looked in, for a message
+        self.searched = searched  # where it was looked for, in words for a message
 
 
 class Layout:
@@ -50,9 +51,11 @@ class Layout:
     mains: [(the name mivo is given, SourceFile)]; includes: {(SourceFile, piece index): Include}
     for every piece holding an "#include"; cwd: the directory to run mivo in."""
 
-    def __init__(self, work, sources, header_dir):
-        """sources: (path, name in messages) of each C file named on the command line."""
+    def __init__(self, work, sources, header_dir, base="."):
+        """sources: (path, name in messages) of each C file named on the command line;
+        base: the directory the names are relative to."""
         self.header_dir = header_dir
+        self.base = base
         self.includes = {}
         self._files = {}
         self._links = {}  # name under cwd -> (target path, SourceFile, line) of its first use
@@ -98,18 +101,20 @@ class Layout:
             target = self._file(name, name) if os.path.isfile(name) else None
             return Include(name, target, [])
         wanted = name.strip()
-        dirs = [os.path.dirname(f.path)] + ([self.header_dir] if self.header_dir else [])
-        for n, d in enumerate(dirs):
+        beside = os.path.normpath(os.path.join(os.path.dirname(f.name), wanted))
+        places = [(os.path.dirname(f.path), beside, f"beside {f.name}")]
+        if self.header_dir:
+            places.append((self.header_dir, None, "among the C library's headers"))
+        # Last, where mivo itself looks: the directory it is run from.
+        places.append((self.base, os.path.normpath(wanted), "in the current directory"))
+        for d, shown, _ in places:
             path = os.path.join(d, wanted)
             if os.path.isfile(path):
-                shown = (os.path.normpath(os.path.join(os.path.dirname(f.name), wanted))
-                         if n == 0 else path)
-                target = self._file(path, shown)
+                target = self._file(path, shown or path)
                 if target is not None:
                     self._link(name, target, f, f.piece_line[index])
-                return Include(name, target, dirs)
-        shown_dirs = [os.path.dirname(f.name) or "."] + dirs[1:]
-        return Include(name, None, shown_dirs)
+                return Include(name, target, [w for _, _, w in places])
+        return Include(name, None, [w for _, _, w in places])
 
     def _link(self, name, target, f, line):
         key = posixpath.normpath(name)
