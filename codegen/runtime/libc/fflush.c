@@ -12,7 +12,7 @@ fflush(fd) int fd;
   n = _hpos[fd];
   _hpos[fd] = 0;
   if (n == 0) return 0;
-  if (_hmode[fd] & MAPPEND) lseek(fd, 0, 2);
+  if (_hmode[fd] & MAPPEND) _hwpos(fd);
   if (write(fd, _hbuf[fd], n) != n) {
     _hmode[fd] = _hmode[fd] | MERR;
     return EOF;

@@ -44,5 +44,6 @@ fopen(name, mode) char *name; char *mode;
   }
   _getbuf(fd);
   _hmode[fd] = m;
+  _hwpos = _wpos;
   return fd;
 }

@@ -10,12 +10,12 @@ _putbyte(c, fd) int c; int fd;
   b = _hbuf[fd];
   if (b == 0) {
     one[0] = c;
-    if (_hmode[fd] & MAPPEND) lseek(fd, 0, 2);
+    if (_hmode[fd] & MAPPEND) _hwpos(fd);
     if (write(fd, one, 1) == 1) return 1;
     _hmode[fd] = _hmode[fd] | MERR;
     return 0;
   }
-  if (_hcnt[fd]) _unread(fd);
+  if (_hcnt[fd]) _hwpos(fd);
   if (_hpos[fd] >= BUFSIZE && fflush(fd)) return 0;
   b[_hpos[fd]++] = c;
   return 1;

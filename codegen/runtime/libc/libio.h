@@ -9,7 +9,10 @@
    either bytes read and not yet taken (_hcnt[fd] of them, _hpos[fd] taken) or
    bytes written and not yet sent (_hpos[fd] of them, _hcnt[fd] 0). Text
    streams turn "\n" into CR LF on output and drop CR on input, where Ctrl-Z
-   ends the file. */
+   ends the file. _hwpos is the address of _wpos (lseek.c) once fopen has
+   opened a stream; streams that need it (update and append ones) come only
+   from fopen, so a program that only writes the standard output does not
+   carry lseek. */
 
 #define EOF -1
 #define NHANDLE 20
@@ -27,3 +30,4 @@ extern int _hmode[];
 extern int _hpos[];
 extern int _hcnt[];
 extern int _hunget[];
+extern int _hwpos;

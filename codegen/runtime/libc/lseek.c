@@ -25,14 +25,18 @@ lseekok:
 #endasm
 }
 
-/* Gives back the bytes read into the stream's buffer and not yet taken: the
-   file position goes back over them and the buffer is empty again. */
-_unread(fd) int fd;
+/* Puts the file position where the stream's next write goes: back over the
+   bytes read into the buffer and not yet taken (the buffer is empty again),
+   or, for an append stream without such bytes, at the end of the file. */
+_wpos(fd) int fd;
 {
   int n;
   n = _hcnt[fd] - _hpos[fd];
+  if (_hcnt[fd] == 0 && (_hmode[fd] & MAPPEND)) n = 0;
+  else if (_hcnt[fd] == 0) return;
   _hcnt[fd] = 0;
   _hpos[fd] = 0;
   _hunget[fd] = 0;
   if (n) lseek(fd, -n, 1);
+  else lseek(fd, 0, 2);
 }

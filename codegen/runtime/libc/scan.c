@@ -7,6 +7,12 @@
 int _sget;
 int _sback;
 
+/* Whether c is white space (as isspace, which this module does not pull in). */
+_sspace(c) int c;
+{
+  return c == ' ' || c >= 9 && c <= 13;
+}
+
 /* The value of the digit c in bases up to 16, or 99. */
 _sdigit(c) int c;
 {
@@ -52,11 +58,11 @@ _doscan(fmt, ap) char *fmt; int *ap;
   done = 0;
   ok = 0;
   while (c = *fmt++) {
-    if (isspace(c)) {
+    if (_sspace(c)) {
       do {
         d = _sget();
         if (d != -1) done++;
-      } while (isspace(d));
+      } while (_sspace(d));
       if (d != -1) {
         _sback(d);
         done--;
@@ -89,7 +95,7 @@ _doscan(fmt, ap) char *fmt; int *ap;
       do {
         d = _sget();
         if (d != -1) done++;
-      } while (isspace(d));
+      } while (_sspace(d));
       if (d == -1) return ok ? count : -1;
       _sback(d);
       done--;
@@ -118,7 +124,7 @@ _doscan(fmt, ap) char *fmt; int *ap;
       while (any < width) {
         d = _sget();
         if (d == -1) break;
-        if (conv == 's' && isspace(d)) {
+        if (conv == 's' && _sspace(d)) {
           _sback(d);
           break;
         }
