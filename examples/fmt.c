@@ -7,7 +7,7 @@
    An empty line ends a paragraph; a word longer than the width stands on a
    line of its own. The end shows how many words and lines there were. */
 
-#define EOF (-1)
+#include <stdio.h>
 #define MAXW 70
 
 char line[MAXW + 1];     /* the line being filled */

@@ -7,8 +7,7 @@
    The files are read as text, so a CR LF line end counts as one character.
    A file that cannot be opened is reported and the status is then 1. */
 
-#define EOF (-1)
-#define stderr 2
+#include <stdio.h>
 
 int lines, words, chars;        /* of the current file */
 int tlines, twords, tchars;     /* of all files */

@@ -83,10 +83,7 @@ def run_test(test, option, mivo, timeout):
         cmd.append(option)
     cmd += test.options + test.sources + ["--"] + test.args
     with tempfile.TemporaryDirectory(prefix="mivo-exec-") as cwd:
-        # The data files, and the headers (mivo opens an include name relative to the
-        # folder it runs in).
-        headers = [n for n in os.listdir(test.dir) if n.endswith(".h")]
-        for name in test.files + headers:
+        for name in test.files:
             shutil.copyfile(os.path.join(test.dir, name), os.path.join(cwd, name))
         try:
             proc = subprocess.run(cmd, cwd=cwd, input=test.stdin, stdout=subprocess.PIPE,

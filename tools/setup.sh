@@ -7,7 +7,7 @@ set -euo pipefail
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
-[ "$jobs" -gt 8 ] && jobs=8
+[ "$jobs" -gt 4 ] && jobs=4
 
 # command:package for everything the build and mivo-dos need.
 needed=(cmake:cmake g++:g++ make:make python3:python3 nasm:nasm ld:binutils

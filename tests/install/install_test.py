@@ -22,7 +22,8 @@ sys.path.insert(0, os.path.join(ROOT, "tools"))
 from mivodos import VERSION  # noqa: E402
 
 NEEDED = ("dosbox", "nasm", "ld", "ar", "objcopy", "nm", "man")
-HELLO = 'main()\n{\n    puts("Hello, world!");\n}\n'
+# The header comes from the installation (share/mivo/include).
+HELLO = '#include <stdio.h>\nmain()\n{\n    fputs("Hello, world!\\n", stdout);\n}\n'
 MAN_PAGES = ("mivo.1", "ticksub.1", "mivo-dos.1")
 
 
