@@ -189,9 +189,22 @@ def run_program(program, args, stdin_data, timeout, window=False, log=None, stdo
         shutil.rmtree(stage, ignore_errors=True)
 
 
-def hand_over_settings(proc, fifo, text, deadline):
+def signal_pending(pid, signum):
+    """Whether a signal sent to the process pid has not been delivered yet (None: unknown)."""
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("ShdPnd:"):
+                    return bool(int(line.split()[1], 16) & (1 << (signum - 1)))
+    except (OSError, ValueError):
+        pass
+    return None
+
+
+def hand_over_settings(proc, fifo, text, deadline, interrupt):
     """Writes DOSBox's settings into the named pipe it reads them from; False when DOSBox
-    ended (or the time ran out) before it opened the pipe."""
+    ended (or the time ran out) before it opened the pipe. interrupt: send DOSBox SIGINT
+    while it waits for the settings, and give them only once the signal has been taken."""
     while True:
         try:
             fd = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
@@ -199,8 +212,16 @@ def hand_over_settings(proc, fifo, text, deadline):
         except OSError:  # no reader yet
             if proc.poll() is not None or (deadline is not None and time.monotonic() > deadline):
                 return False
-            time.sleep(0.002)
+            time.sleep(0.001)
     try:
+        if interrupt:
+            try:
+                os.kill(proc.pid, signal.SIGINT)
+            except ProcessLookupError:
+                return False
+            give_up = time.monotonic() + 1
+            while signal_pending(proc.pid, signal.SIGINT) and time.monotonic() < give_up:
+                time.sleep(0.0005)
         os.set_blocking(fd, True)
         os.write(fd, text.encode("latin-1"))
     finally:
@@ -214,10 +235,12 @@ def session(stage, conf_text, env, followers, deadline, errors_path, skip_splash
 
     DOSBox shows its logo for 0.6 seconds before it starts the batch file, and ends the
     logo early when SDL reports a quit request, which SDL makes of SIGINT. With skip_splash,
-    the settings are handed over through a named pipe, so that DOSBox has set SDL up when it
-    opens it, and SIGINT follows at once: the logo takes its quit request, the program then
-    runs as usual. A DOSBox without that logo ends at the signal instead, before the program
-    has started; run_program then starts it again without skip_splash."""
+    the settings are handed over through a named pipe: DOSBox has set SDL up when it opens
+    it, and gets SIGINT while it waits to read them, outside SDL (SDL's handler takes SDL's
+    event lock, so the signal must not come while DOSBox holds it); the settings follow
+    once the signal has been taken. The logo then takes the quit request and the program
+    runs as usual. A DOSBox without that logo ends at the signal instead, before the
+    program has started; run_program then starts it again without skip_splash."""
     conf = os.path.join(stage, "dosbox.conf")
     if os.path.exists(conf):
         os.remove(conf)
@@ -232,11 +255,8 @@ def session(stage, conf_text, env, followers, deadline, errors_path, skip_splash
                                 stderr=errors, env=env, start_new_session=True)
     timed_out = False
     try:
-        if skip_splash and hand_over_settings(proc, conf, conf_text, deadline):
-            try:
-                os.kill(proc.pid, signal.SIGINT)
-            except ProcessLookupError:
-                pass
+        if skip_splash:
+            hand_over_settings(proc, conf, conf_text, deadline, interrupt=True)
         while proc.poll() is None:
             for f in followers:
                 f.pump()
