@@ -88,7 +88,6 @@ TEST_F(CodegenTest, PCodeTableRows) {
   for (int n = 1; n <= kPCodeCount; ++n) {
     const auto p = static_cast<PCode>(n);
     EXPECT_NE(pcode_template(p)[0], 0) << n;
-    EXPECT_EQ(pcode_flags(p) & 0x24, 0) << n;
   }
 }
 

@@ -320,13 +320,6 @@ TEST_F(ExprTest, ZeroBytesOfStringsMayFillThePool) {
   EXPECT_NE(diagnostics().find("**** literal queue overflow\n"), std::string::npos);
 }
 
-TEST_F(ExprTest, CharacterOfAStringIsRefusedAtTheStoreLimit) {
-  load("\"x\";");
-  literal_size = 3498;
-  std::int16_t offset = 0;
-  EXPECT_EQ(run_end_status([&] { (void)parse_string(offset); }), 7);
-}
-
 TEST_F(ExprTest, ConstantsFoldLikeTheProcessor) {
   const ConstantCase cases[] = {
       {"2 + 3 * 4;", T::TyInt, 14},

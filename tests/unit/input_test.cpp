@@ -285,34 +285,6 @@ TEST_F(InputTest, ThreeHundredMacrosFitAndTheNextIsDropped) {
   EXPECT_EQ(err.finish(), "#define M300 1\n           /\\\n**** macro name table full\n");
 }
 
-TEST_F(InputTest, MacroTextsFillTheQueueTo2098Bytes) {
-  // 19 texts of 104 characters and one of 102, each with its zero byte,
-  // take 2098 bytes; one more (even empty) definition is fatal.
-  std::string text;
-  for (int i = 0; i < 19; ++i) {
-    text += "#define T" + std::to_string(i) + " " + std::string(104, 'a') + "\n";
-  }
-  text += "#define U " + std::string(102, 'b') + "\nfits\n#define Z\nnever\n";
-  StderrCapture err;
-  std::vector<std::string> lines;
-  feed(text);
-  const int status = test::run_end_status([&] {
-    preprocess_line();
-    while (!end_of_input) {
-      if (match_text("#define")) {
-        define_macro();
-      } else {
-        lines.emplace_back(text_at_cursor());
-        discard_line();
-      }
-      skip_blanks();
-    }
-  });
-  EXPECT_EQ(status, 7);
-  EXPECT_EQ(lines, (Lines{"fits"}));
-  EXPECT_NE(err.finish().find("**** macro string queue full\n"), std::string::npos);
-}
-
 TEST_F(InputTest, DefineWithoutNameIsIllegalAndDiscardsTheLine) {
   StderrCapture err;
   EXPECT_EQ(collect("#define 12 x\ny\n"), (Lines{"y"}));

@@ -91,13 +91,17 @@ struct LimitCase {
   std::string over;  // one entry more
   const char* message;
   int status_over;  // 0: reported, the run goes on; 7: fatal
+  // A line written once for each entry of a table whose entries reach the
+  // output (the case labels): the refused entry writes none.
+  const char* entry_line = nullptr;
+  int entries = 0;
 };
 
 TEST(Limits, EachTableTakesItsLastEntryAndRefusesTheNext) {
   const std::vector<LimitCase> table = {
       {"global symbols", globals(199), globals(200), "global symbol table overflow", 0},
       {"local symbols", locals(18), locals(19), "local symbol table overflow", 7},
-      {"cases", cases(90), cases(91), "too many cases", 0},
+      {"cases", cases(90), cases(91), "too many cases", 0, " DW _", 90},
       {"nested loops", loops(9), loops(10), "control statement nesting limit", 7},
       {"literal pool", literals(3499), literals(3500), "literal queue overflow", 7},
       {"macro names", macros(300), macros(301), "macro name table full", 0},
@@ -113,6 +117,10 @@ TEST(Limits, EachTableTakesItsLastEntryAndRefusesTheNext) {
     EXPECT_EQ(over.status, c.status_over) << c.what;
     EXPECT_EQ(count_of(over.err, std::string("**** ") + c.message + "\n"), 1)
         << c.what << ": " << over.err;
+    if (c.entry_line != nullptr) {
+      EXPECT_EQ(count_of(fits.out, c.entry_line), c.entries) << c.what;
+      EXPECT_EQ(count_of(over.out, c.entry_line), c.entries) << c.what << ": the refused entry";
+    }
     if (c.status_over == 0) {
       EXPECT_TRUE(over.out.ends_with("END\r\n")) << c.what << ": the run went on";
     } else {

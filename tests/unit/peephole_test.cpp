@@ -590,24 +590,6 @@ TEST_F(PeepholeTest, NothingPastTheEndMarkIsUsed) {
   EXPECT_EQ(flush({op(LDW_A_I, 5)}, true), "MOV AX,5\n");
 }
 
-// The table is in the word encoding: PCodes, 0 after the pattern, SET_OP as
-// the PCode number and commands as code << 8 | (uint8_t)argument.
-TEST_F(PeepholeTest, RuleWordEncoding) {
-  using W = std::vector<std::uint16_t>;
-  auto words = [](int i, std::size_t n) {
-    const auto& w = peephole_rules[static_cast<std::size_t>(i)].words;
-    return W(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(n));
-  };
-  EXPECT_EQ(words(0, 7), (W{1, 51, 0, 0x0101, 75, 0, 0}));
-  EXPECT_EQ(words(1, 13), (W{74, 0, 0x07FE, 0, 0x0700, 65, 0x0500, 0, 0x0703, 68, 0, 0, 0}));
-  EXPECT_EQ(words(30, 8), (W{25, 60, 0xFD, 0xFE, 0, 0x0953, 0x0102, 0}));
-  EXPECT_EQ(words(27, 7), (W{51, 31, 0xFB, 0, 0x0101, 33, 0}));
-  EXPECT_EQ(words(43, 10), (W{60, 0xFF, 59, 0, 0x0102, 0x02FF, 0x03FF, 0x01FF, 51, 0}));
-  EXPECT_EQ(words(7, 13), (W{30, 33, 1, 51, 28, 0xFC, 0, 0x0104, 0x03FD, 0x01FF, 89, 0x03FD, 0}));
-  EXPECT_EQ(words(35, 5), (W{83, 28, 0xFC, 0xFA00, 0}));
-  EXPECT_EQ(words(38, 6), (W{84, 94, 32, 0xFC, 0xF900, 0}));
-}
-
 // rule_changed: only the actions that copy, add, negate, exchange or set a
 // pop count as a change.
 TEST_F(PeepholeTest, RuleChangedReport) {

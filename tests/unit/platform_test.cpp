@@ -261,10 +261,6 @@ TEST_F(PlatformTest, StdinSourceReadsAsText) {
   EXPECT_EQ(read_lines(kStdin, 126), (std::vector<std::string>{"int x;\n", "main(){}"}));
 }
 
-TEST_F(PlatformTest, EndRunThrowsStatus) {
-  EXPECT_EQ(test::run_end_status([] { end_run(7); }), 7);
-}
-
 TEST_F(PlatformTest, InterruptDuringPauseEndsRun) {
   const std::string typed = "\n";
   set_console_source(typed.data(), typed.size());

@@ -121,19 +121,6 @@ TEST(Switch, StateIsGivenBackAfterNestedSwitches) {
   EXPECT_EQ(decl_bytes, -1);
 }
 
-TEST(Switch, NinetyEntriesAtOneTime) {
-  std::string body;
-  for (int i = 0; i < 90; ++i) body += "case " + std::to_string(i) + ": ";
-  const Outcome ok = compile("int x;\nf() { switch (x) { " + body + "; } }\n");
-  EXPECT_EQ(ok.err.find("****"), std::string::npos) << ok.err;
-  EXPECT_EQ(count_of(ok.out, " DW _"), 90);
-  // One more, in a nested switch, is refused; its label is not written.
-  const Outcome full =
-      compile("int x;\nf() { switch (x) { " + body + "switch (x) { case 90: ; } } }\n");
-  EXPECT_EQ(count_of(full.err, "**** too many cases\n"), 1) << full.err;
-  EXPECT_EQ(count_of(full.out, " DW _"), 90);
-}
-
 TEST(Switch, CaseValueThatIsNotConstantIsZero) {
   const Outcome r = compile("int x;\nf() { switch (x) { case 1: ; case x: ; } }\n");
   EXPECT_EQ(count_of(r.err, "**** must be constant expression\n"), 1);

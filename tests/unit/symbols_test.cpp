@@ -246,23 +246,6 @@ TEST_F(SymbolsTest, LabelsSurviveReleaseInOrder) {
   EXPECT_EQ(find_local("second"), s);
 }
 
-TEST_F(SymbolsTest, EighteenLongLocalsFitTheNineteenthEndsTheRun) {
-  for (int i = 0; i < 18; ++i) {
-    std::string n = "local" + std::to_string(100 + i);  // 8 characters
-    ASSERT_EQ(n.size(), 8u);
-    ASSERT_NE(add_symbol(n.c_str(), I::IdVariable, T::TyInt, 2, 0, Table::Local, S::StAuto),
-              kNoSymbol);
-  }
-  EXPECT_EQ(local_top, 288);
-  EXPECT_FALSE(input::error_shown);
-  const int status = run_end_status(
-      [] { add_symbol("local999", I::IdVariable, T::TyInt, 2, 0, Table::Local, S::StAuto); });
-  EXPECT_EQ(status, 7);
-  EXPECT_TRUE(reported("local symbol table overflow"));
-  EXPECT_EQ(local_top, 288);
-  EXPECT_EQ(find_local("local999"), kNoSymbol);
-}
-
 TEST_F(SymbolsTest, ShortLocalsFillUpTo284BytesBeforeRefusal) {
   // One-character names take 9 bytes: 32 of them leave local_top at 288.
   int added = 0;

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -93,19 +94,46 @@ TEST(TicksubTest, InputLongerThanOneChunk) {
   EXPECT_TRUE(got == expected);
 }
 
-long max_rss_kib() {
+// What a child process did: its exit status and its peak resident size.
+struct ChildRun {
+  int status;
+  long max_rss_kib;
+};
+
+// Starts body in a child process of its own, so that its peak memory is
+// measured apart from the tests that ran before in this process.
+template <typename Body>
+pid_t start_child(Body body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  return pid;
+}
+
+ChildRun finish_child(pid_t pid) {
+  int status = -1;
   rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+  if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return {-1, 0};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
 }
 
 TEST(TicksubTest, FiftyMegabytesStreamThroughPipesInConstantMemory) {
   constexpr long kTotal = 50L * 1024 * 1024;
+  // A child starts as a copy of this process: one that does nothing gives
+  // the size that the copying child starts from.
+  const ChildRun idle = finish_child(start_child([] { return 0; }));
+  ASSERT_EQ(idle.status, 0);
   int to_filter[2];
   int from_filter[2];
   ASSERT_EQ(::pipe(to_filter), 0);
   ASSERT_EQ(::pipe(from_filter), 0);
-  const long rss_before = max_rss_kib();
+  const pid_t child = start_child([&] {
+    ::close(to_filter[1]);
+    ::close(from_filter[0]);
+    return mivo::filter::copy(to_filter[0], from_filter[1]);
+  });
+  ASSERT_GT(child, 0);
+  ::close(to_filter[0]);
+  ::close(from_filter[1]);
   std::thread writer([&] {
     char block[8192];
     for (std::size_t i = 0; i < sizeof block; ++i) block[i] = (i % 5 == 0) ? ';' : 'x';
@@ -124,31 +152,27 @@ TEST(TicksubTest, FiftyMegabytesStreamThroughPipesInConstantMemory) {
   long received = 0;
   long apostrophes = 0;
   long other = 0;
-  std::thread reader([&] {
-    char buf[16384];
-    ssize_t n = 0;
-    while ((n = ::read(from_filter[0], buf, sizeof buf)) > 0) {
-      for (ssize_t i = 0; i < n; ++i) {
-        if (buf[i] == '\'') {
-          ++apostrophes;
-        } else if (buf[i] != 'x') {
-          ++other;
-        }
+  char buf[16384];
+  ssize_t n = 0;
+  while ((n = ::read(from_filter[0], buf, sizeof buf)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) {
+      if (buf[i] == '\'') {
+        ++apostrophes;
+      } else if (buf[i] != 'x') {
+        ++other;
       }
-      received += n;
     }
-  });
-  const int status = mivo::filter::copy(to_filter[0], from_filter[1]);
-  ::close(from_filter[1]);
+    received += n;
+  }
   writer.join();
-  reader.join();
-  ::close(to_filter[0]);
   ::close(from_filter[0]);
-  EXPECT_EQ(status, 0);
+  const ChildRun copy = finish_child(child);
+  EXPECT_EQ(copy.status, 0);
   EXPECT_EQ(received, kTotal);
   EXPECT_EQ(apostrophes, kTotal / 8192 * (8192 / 5 + 1));
   EXPECT_EQ(other, 0);
-  EXPECT_LT(max_rss_kib() - rss_before, 16 * 1024);  // far below the 50 MB that passed
+  // Far below the 50 MB that passed.
+  EXPECT_LT(copy.max_rss_kib - idle.max_rss_kib, 16 * 1024);
 }
 
 TEST(TicksubTest, WriteErrorGivesStatus1) {
