@@ -33,9 +33,11 @@ enum class PieceKind : std::uint8_t { Text, Escape, Choice, Repeat };
 
 struct Piece {
   PieceKind kind;
-  char letter;          // the escape's letter
-  std::uint8_t length;  // the text run's length
-  const char* text;     // the text run, inside the template
+  char letter;               // the escape's letter
+  std::uint8_t length;       // the text run's length
+  std::uint8_t crlf_length;  // its length with every newline as CR LF
+  const char* text;          // the text run, inside the template
+  const char* crlf_text;     // the same with CR LF for each newline
 };
 
 constexpr int kMaxPieces = 16;
@@ -49,20 +51,45 @@ struct Prepared {
 // characters is an escape, '?' and '#' are marks, anything else is text.
 // Templates are short; a longer split would be a table error, which the
 // unit tests of the templates show.
+// The text runs of every template with CR LF line ends, one after another.
+constexpr std::size_t kCrlfPoolBytes = 8192;
+std::array<char, kCrlfPoolBytes> crlf_pool{};
+std::size_t crlf_pool_used = 0;
+
+// A copy of the run in crlf_pool with CR LF for each newline; the run as it
+// is when the pool is full (which the unit tests of the templates would show).
+void add_crlf_text(Piece& piece) {
+  piece.crlf_text = piece.text;
+  piece.crlf_length = piece.length;
+  std::size_t n = 0;
+  for (int i = 0; i < piece.length; ++i) n += piece.text[i] == '\n' ? 2 : 1;
+  if (n > 255 || crlf_pool_used + n > kCrlfPoolBytes) return;
+  char* out = crlf_pool.data() + crlf_pool_used;
+  std::size_t k = 0;
+  for (int i = 0; i < piece.length; ++i) {
+    if (piece.text[i] == '\n') out[k++] = '\r';
+    out[k++] = piece.text[i];
+  }
+  crlf_pool_used += n;
+  piece.crlf_text = out;
+  piece.crlf_length = static_cast<std::uint8_t>(n);
+}
+
 Prepared prepare(const char* t) {
   Prepared p;
   while (*t != 0 && p.count < kMaxPieces) {
     Piece& piece = p.pieces[static_cast<std::size_t>(p.count++)];
     if (*t == '<' && t[1] != 0 && t[2] != 0) {
-      piece = Piece{PieceKind::Escape, t[1], 0, t};
+      piece = Piece{PieceKind::Escape, t[1], 0, 0, t, t};
       t += 3;
     } else if (*t == '?' || *t == '#') {
-      piece = Piece{*t == '?' ? PieceKind::Choice : PieceKind::Repeat, 0, 0, t};
+      piece = Piece{*t == '?' ? PieceKind::Choice : PieceKind::Repeat, 0, 0, 0, t, t};
       ++t;
     } else {
       const char* run = t;
       while (*t != 0 && *t != '?' && *t != '#' && !(*t == '<' && t[1] != 0 && t[2] != 0)) ++t;
-      piece = Piece{PieceKind::Text, 0, static_cast<std::uint8_t>(t - run), run};
+      piece = Piece{PieceKind::Text, 0, static_cast<std::uint8_t>(t - run), 0, run, run};
+      add_crlf_text(piece);
     }
   }
   return p;
@@ -94,6 +121,7 @@ void print_template(PCode pcode, std::int16_t operand) {
   const int n = static_cast<int>(pcode);
   if (n < 0 || n > kPCodeCount) return;
   const Prepared& p = prepared[static_cast<std::size_t>(n)];
+  const bool crlf = output::output_crlf();
   int marks = 0;
   bool suppress = false;
   int repeat_start = -1;
@@ -103,7 +131,13 @@ void print_template(PCode pcode, std::int16_t operand) {
     const Piece& piece = p.pieces[static_cast<std::size_t>(i)];
     switch (piece.kind) {
       case PieceKind::Text:
-        if (!suppress) output::put_block(piece.text, piece.length);
+        if (suppress) {
+          // nothing
+        } else if (crlf) {
+          output::put_raw_block(piece.crlf_text, piece.crlf_length);
+        } else {
+          output::put_block(piece.text, piece.length);
+        }
         ++i;
         break;
       case PieceKind::Escape:

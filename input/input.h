@@ -161,8 +161,21 @@ bool match_operator_rest(const char* list);
 }
 [[nodiscard]] bool at_statement_end();
 void skip_junk();
-[[nodiscard]] bool is_name_start(std::int16_t c);
-[[nodiscard]] bool is_name_char(std::int16_t c);
+// The character classes: letters and "_" start a name, digits continue it.
+inline constexpr std::array<std::uint8_t, 128> kNameClass = [] {
+  std::array<std::uint8_t, 128> classes{};
+  for (int c = 0; c < 128; ++c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') classes[c] = 2;
+    if (c >= '0' && c <= '9') classes[c] = 1;
+  }
+  return classes;
+}();
+[[nodiscard]] inline bool is_name_start(std::int16_t c) {
+  return c >= 0 && c < 128 && kNameClass[static_cast<std::size_t>(c)] == 2;
+}
+[[nodiscard]] inline bool is_name_char(std::int16_t c) {
+  return c >= 0 && c < 128 && kNameClass[static_cast<std::size_t>(c)] != 0;
+}
 // The hash of a name's first 8 characters.
 [[nodiscard]] std::uint16_t name_hash(const char* name);
 // Open-addressing search shared by the symbol and macro tables. Returns true

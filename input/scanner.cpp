@@ -146,14 +146,6 @@ void skip_junk() {
   skip_blanks();
 }
 
-bool is_name_start(std::int16_t c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-
-bool is_name_char(std::int16_t c) {
-  return is_name_start(c) || (c >= '0' && c <= '9');
-}
-
 // Little-endian read: the last byte sign-extended, the first (count 2)
 // added unsigned.
 std::int16_t read_le(const std::uint8_t* position, int count) {

@@ -22,6 +22,14 @@ void put_block(const char* text, std::size_t size) {
   platform::write_text(options.output_file, text, size);
 }
 
+bool output_crlf() {
+  return platform::crlf_on(options.output_file);
+}
+
+void put_raw_block(const char* text, std::size_t size) {
+  platform::write_raw(options.output_file, text, size);
+}
+
 namespace {
 
 // The length of the text up to its first character below 32 or above 127.
@@ -43,9 +51,10 @@ void print_line(const char* text) {
   put_char('\n');
 }
 
+// A name holds no newline, so it goes out as it is.
 void print_name(const char* name) {
   print_string("_");
-  put_block(name, printable_length(name));
+  put_raw_block(name, printable_length(name));
 }
 
 void print_decimal(std::int16_t value) {
@@ -66,7 +75,7 @@ void print_decimal(std::int16_t value) {
       written = true;
     }
   }
-  put_block(digits, n);
+  put_raw_block(digits, n);
 }
 
 void put_text(const char* text) {

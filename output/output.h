@@ -28,6 +28,11 @@ extern Options options;
 void put_char(char c);
 // The size characters at text, as put_char would write them one by one.
 void put_block(const char* text, std::size_t size);
+// Whether a newline of the output goes out as CR LF.
+[[nodiscard]] bool output_crlf();
+// The size bytes at text exactly as they are: a text without newlines, or
+// one whose newlines are already written as the output wants them.
+void put_raw_block(const char* text, std::size_t size);
 // Polls the keyboard, then writes the text up to its first character below 32
 // or above 127.
 void print_string(const char* text);

@@ -420,6 +420,15 @@ void set_crlf(int handle, bool on) {
   if (Handle* h = writable(handle)) h->crlf = on;
 }
 
+bool crlf_on(int handle) {
+  const Handle* h = writable(handle);
+  return h != nullptr && h->crlf;
+}
+
+void write_raw(int handle, const char* text, std::size_t size) {
+  if (Handle* h = writable(handle)) put_bytes(handle, *h, text, size);
+}
+
 void flush(int handle) {
   if (Handle* h = writable(handle)) flush_and_check(handle, *h);
 }

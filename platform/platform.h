@@ -52,6 +52,9 @@ void write_string(int handle, const char* text);
 // The size bytes at text, as write_char would write them one by one.
 void write_text(int handle, const char* text, std::size_t size);
 void set_crlf(int handle, bool on);
+[[nodiscard]] bool crlf_on(int handle);
+// The size bytes at text exactly as they are, a newline included.
+void write_raw(int handle, const char* text, std::size_t size);
 void flush(int handle);
 // True once a write on the handle has failed (the handle stays usable; the
 // failed bytes are lost). Cleared when the handle is opened again.
