@@ -153,6 +153,13 @@ class MivoDosTest(unittest.TestCase):
             self.assertEqual(proc.returncode, 1)
             self.assertIn(message, proc.stderr)
 
+    def test_window_needs_a_display(self):
+        self.write("hello.c", 'main()\n{\n    puts("hi");\n}\n')
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        proc = self.mivo_dos("run", "--window", "--mivo", MIVO, "hello.c", env=env)
+        self.assertEqual((proc.returncode, proc.stdout), (1, b""))
+        self.assertIn(b"--window needs a display", proc.stderr)
+
     def test_time_limit(self):
         self.write("loop.c", LOOP_C)
         proc = self.mivo_dos("run", "--timeout", "2", "--mivo", MIVO, "loop.c")

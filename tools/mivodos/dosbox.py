@@ -130,6 +130,9 @@ def run_program(program, args, stdin_data, timeout, window=False, log=None, stdo
     stdin_data: the bytes of its standard input (None: an empty one)."""
     if shutil.which("dosbox") is None:
         raise missing_tool("dosbox")
+    if window and not (os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY")):
+        raise BuildError("--window needs a display (DISPLAY is not set); without --window "
+                         "the program runs headless")
     stdout = stdout or sys.stdout.buffer
     stderr = sys.stderr.buffer
     name = dos_name(program)
