@@ -94,7 +94,9 @@ void open_next_input() {
   }
   if (inputs_started == 0) {
     // Standard input that is the output file would read the output back.
-    if (platform::same_open_file(platform::kStdin, output::options.output_file)) open_error("standard input");
+    if (platform::same_open_file(platform::kStdin, output::options.output_file)) {
+      open_error("standard input");
+    }
     input::source_file = platform::kStdin;
     platform::set_crlf(output::options.output_file, true);
   } else {
