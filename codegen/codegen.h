@@ -1,6 +1,6 @@
 // Code generation and output: the PCodes with emit and the staging buffer,
-// the template printer and output primitives, the peephole optimizer and the
-// layout of the assembly file.
+// the template printer (which writes through the output primitives of
+// output/), the peephole optimizer and the layout of the assembly file.
 #pragma once
 
 #include <array>

@@ -193,7 +193,7 @@ void merge_branches(ValueDescriptor& d, const ValueDescriptor& a, const ValueDes
   }
   d.indirect_type = from->indirect_type;
   d.pointer_type = from->pointer_type;
-  if (from->pointer_type != DataType::TyNone) {
+  if (from->is_address()) {
     d.symbol = from->symbol;
   }
 }

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -165,57 +164,6 @@ TEST_F(CodegenTest, TemplateExpansion) {
     print_template(c.pcode, operand);
     EXPECT_EQ(take(), c.expected) << pcode_name(c.pcode) << " " << c.operand;
   }
-}
-
-TEST_F(CodegenTest, DecimalNumbers) {
-  const struct {
-    std::int16_t value;
-    const char* text;
-  } cases[] = {{-32768, "-32768"}, {-1, "-1"},    {0, "0"},         {9, "9"},
-               {10, "10"},         {100, "100"},  {10000, "10000"}, {10203, "10203"},
-               {32767, "32767"},   {-205, "-205"}};
-  for (const auto& c : cases) {
-    output::print_decimal(c.value);
-    EXPECT_EQ(take(), c.text) << c.value;
-  }
-}
-
-TEST_F(CodegenTest, TextsEndAtControlAndHighCharacters) {
-  output::print_string(
-      "AB\x01"
-      "CD");
-  EXPECT_EQ(take(), "AB");
-  output::print_string(
-      "AB\x80"
-      "CD");
-  EXPECT_EQ(take(), "AB");
-  output::print_string("~\x7f!");
-  EXPECT_EQ(take(), "~\x7f!");
-  output::print_line("L");
-  EXPECT_EQ(take(), "L\r\n");
-  output::print_name("x\x02y");
-  EXPECT_EQ(take(), "_x");
-  output::put_char(':');
-  output::put_char('\n');
-  EXPECT_EQ(take(), ":\r\n");
-}
-
-TEST_F(CodegenTest, InterruptStopsOutputWithStatus2) {
-  platform::install_interrupt_handler();
-  std::raise(SIGINT);
-  ASSERT_TRUE(platform::interrupt_pending());
-  int status = -1;
-  try {
-    output::print_line("never");
-  } catch (const platform::RunEnd& end) {
-    status = end.status;
-  }
-  EXPECT_EQ(status, 2);
-  EXPECT_EQ(take(), "");
-  // Without a pending interrupt the poll does nothing.
-  output::poll_keyboard();
-  output::print_line("after");
-  EXPECT_EQ(take(), "after\r\n");
 }
 
 TEST_F(CodegenTest, AdjustAndLeaveKeepStackLevel) {
