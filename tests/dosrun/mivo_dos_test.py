@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Tests of mivo-dos itself with the real tools (mivo, nasm, ld, DOSBox): the command line,
-build (.COM, .EXE past 64 KiB, the link map, -v), run (arguments, standard input and
-output, standard error, exit status, the time limit) and the messages for missing tools.
+build (.COM, .EXE past 64 KiB, the link map, -v), run (arguments, standard input, the
+output as the program writes it, standard error, exit status, the time limit, --window)
+and the messages for missing tools.
 
     tests/dosrun/mivo_dos_test.py --mivo BUILD/mivo
 
@@ -40,6 +41,18 @@ int argc, *argv;
         putchar(toupper(c));
     fprintf(stderr, "%d\n", argc - 1);
     exit(argc - 1);
+}
+"""
+
+WAIT_C = r"""
+main()
+{
+    int fp;
+    puts("waiting");
+    while ((fp = fopen("GO.TXT", "r")) == 0)
+        ;
+    fclose(fp);
+    puts("going");
 }
 """
 
@@ -152,6 +165,20 @@ class MivoDosTest(unittest.TestCase):
             proc = self.mivo_dos("run", "--mivo", MIVO, "echo.c", "--", *args)
             self.assertEqual(proc.returncode, 1)
             self.assertIn(message, proc.stderr)
+
+    def test_output_comes_while_the_program_runs(self):
+        # The program waits for a file that the test writes only once it has read the
+        # first line: unless that line comes while the program runs, it waits to its limit.
+        self.write("wait.c", WAIT_C)
+        proc = subprocess.Popen([sys.executable, MIVO_DOS, "run", "--timeout", "30",
+                                 "--mivo", MIVO, "wait.c"], cwd=self.dir,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+        first = proc.stdout.readline()
+        self.write("GO.TXT", "")
+        rest, err = proc.communicate(timeout=60)
+        self.assertEqual((first, rest, err, proc.returncode),
+                         (b"waiting\r\n", b"going\r\n", b"", 0))
 
     def test_window_needs_a_display(self):
         self.write("hello.c", 'main()\n{\n    puts("hi");\n}\n')

@@ -6,6 +6,10 @@
 ; creates ERRFILE, makes it the standard error (handle 2) of PROGRAM, runs PROGRAM with its
 ; own command tail and ends with PROGRAM's exit status. COMMAND.COM cannot redirect handle 2
 ; itself. Status 255 when ERRFILE cannot be created or PROGRAM cannot be started.
+; While PROGRAM runs, every write to handle 1 or 2 is followed by a seek of that handle to
+; where it stands (DOS function 42h), which makes DOSBox write out what it holds for the
+; file at once (a commit, 68h, does not), so that mivo-dos run shows the output while the
+; program runs.
 
         cpu 8086
         org 100h
@@ -33,6 +37,16 @@ start:
         jc fail
         mov ah, 3Eh
         int 21h
+        ; Hook INT 21h for the seeks after writes.
+        mov ax, 3521h
+        int 21h
+        mov [old21], bx
+        mov [old21 + 2], es
+        push cs
+        pop es
+        mov dx, hook21
+        mov ax, 2521h
+        int 21h
         ; Run PROGRAM; DOS keeps no register but CS:IP, so SS:SP is kept here.
         mov [block + 4], cs
         mov [block + 8], cs
@@ -49,6 +63,13 @@ start:
         sti
         mov ds, bx
         mov es, bx
+        pushf
+        push ds                 ; INT 21h as it was
+        lds dx, [old21]
+        mov ax, 2521h
+        int 21h
+        pop ds
+        popf
         jc fail
         mov ah, 4Dh             ; AL = PROGRAM's exit status
         int 21h
@@ -57,6 +78,38 @@ start:
 fail:
         mov ax, 4CFFh
         int 21h
+
+; INT 21h while PROGRAM runs: a write (AH = 40h) to handle 1 or 2 goes to DOS, then the
+; handle is sought to its own position; the write's AX and flags are what the caller gets,
+; and CX and DX stay as they were.
+hook21:
+        cmp ah, 40h
+        jne pass21
+        cmp bx, 1
+        je write21
+        cmp bx, 2
+        je write21
+pass21:
+        jmp far [cs:old21]
+write21:
+        pushf
+        call far [cs:old21]     ; the write
+        pushf
+        push ax
+        push cx
+        push dx
+        mov ax, 4201h           ; seek handle BX by 0 from where it stands
+        xor cx, cx
+        xor dx, dx
+        pushf
+        call far [cs:old21]
+        pop dx
+        pop cx
+        pop ax
+        popf
+        retf 2                  ; keep the write's flags, drop the caller's
+
+old21:  dd 0
 
 ; The EXEC parameter block: the environment (0: a copy of ours), the command tail (ours)
 ; and the two FCBs (those of our PSP), each as offset and segment.
