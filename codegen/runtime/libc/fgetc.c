@@ -59,11 +59,13 @@ fgetc(fd) int fd;
   return c;
 }
 
+/* fgetc(fd). */
 getc(fd) int fd;
 {
   return fgetc(fd);
 }
 
+/* fgetc(stdin): the next character of the standard input, or EOF. */
 getchar()
 {
   return fgetc(0);

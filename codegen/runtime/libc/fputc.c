@@ -39,11 +39,13 @@ fputc(c, fd) int c; int fd;
   return c;
 }
 
+/* fputc(c, fd). */
 putc(c, fd) int c; int fd;
 {
   return fputc(c, fd);
 }
 
+/* fputc(c, stdout). */
 putchar(c) int c;
 {
   return fputc(c, 1);

@@ -13,6 +13,7 @@ _pfput(c) int c;
   fputc(c, _pfd);
 }
 
+/* printf(fmt, ...): to the standard output. */
 printf(last) int last;
 {
   int n;
@@ -24,6 +25,7 @@ printf(last) int last;
   return _doprnt(*ap, ap - 1);
 }
 
+/* fprintf(fd, fmt, ...): to the stream fd. */
 fprintf(last) int last;
 {
   int n;
@@ -45,6 +47,7 @@ vprintf(fmt, ap) char *fmt; int *ap;
   return _doprnt(fmt, ap);
 }
 
+/* vprintf to the stream fd. */
 vfprintf(fd, fmt, ap) int fd; char *fmt; int *ap;
 {
   _pfd = fd;

@@ -6,6 +6,7 @@ extern int _sget;
 extern int _sback;
 int _sfd;
 
+/* The next character of the stream _sfd, and its push-back. */
 _sfget()
 {
   return fgetc(_sfd);

@@ -30,6 +30,7 @@ _sfmt(buf, size, fmt, ap) char *buf; int size; char *fmt; int *ap;
   return n;
 }
 
+/* sprintf(buf, fmt, ...): buf must hold the whole output and its zero. */
 sprintf(last) int last;
 {
   int n;
@@ -56,6 +57,7 @@ vsprintf(buf, fmt, ap) char *buf; char *fmt; int *ap;
   return _sfmt(buf, -1, fmt, ap);
 }
 
+/* vsprintf with at most size - 1 characters and the zero byte. */
 vsnprintf(buf, size, fmt, ap) char *buf; int size; char *fmt; int *ap;
 {
   return _sfmt(buf, size, fmt, ap);

@@ -12,6 +12,7 @@ _ssget()
   return *_ssrc++ & 255;
 }
 
+/* Steps back over the character just read (c is not stored). */
 _ssback(c) int c;
 {
   _ssrc--;

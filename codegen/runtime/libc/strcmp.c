@@ -1,5 +1,6 @@
 /* Comparing strings as unsigned chars: each gives below 0, 0 or above 0. */
 
+/* The whole strings. */
 strcmp(a, b) char *a; char *b;
 {
   while (*a == *b) {

@@ -5,6 +5,7 @@
 
 char *_stok;
 
+/* strtok(s, delim): see above. */
 strtok(s, delim) char *s; char *delim;
 {
   char *t;

@@ -3,6 +3,8 @@
    gets the low word and t[1] the high word. Gives the low word. Good from
    1980 to 2099. */
 
+/* time(t): see above; the date is read again when the day changed while
+   the clock was read. */
 time(t) unsigned *t;
 {
   int d[3];
