@@ -19,8 +19,9 @@ folder) is a test; FILTER words keep only the names that contain one of them:
 - NAME.err (optional): the expected standard error of mivo-dos run; without it, it is
   only shown when something else fails.
 
-Each test is built and run twice, with mivo's optimizer and with "-no"; both runs must give
-the expected output and status. Prints PASS/FAIL per test and mode and "N passed, N failed".
+Each test is built and run three times: as a .COM program, as one built with "-no" (no
+optimizer) and as a .EXE program (-o NAME.EXE; a .COM name in NAME.err is read as that
+name); every run must give the expected output and status. Prints PASS/FAIL per test and mode and "N passed, N failed".
 Exit status 0 when all passed, 1 otherwise; 77 (a skip) when dosbox, nasm or binutils are
 missing, except under CI=true, where that is a failure.
 """
@@ -35,7 +36,7 @@ import tempfile
 
 TOOLS = os.path.dirname(os.path.realpath(__file__))
 MIVO_DOS = os.path.join(TOOLS, "mivo-dos")
-MODES = ("", "-no")  # mivo option of each run
+MODES = ("", "-no", ".EXE")  # a .COM, a .COM built with -no, a .EXE
 NEEDED_TOOLS = ("dosbox", "nasm", "ld", "ar", "objcopy")
 
 
@@ -79,7 +80,14 @@ def missing_tools():
 def run_test(test, option, mivo, timeout):
     """Builds and runs one test in one mode with mivo-dos run; what is wrong, or None."""
     cmd = [sys.executable, MIVO_DOS, "run", "--mivo", mivo, "--timeout", str(timeout)]
-    if option:
+    expected_err = test.expected_err
+    if option == ".EXE":
+        exe = test.name.upper() + ".EXE"
+        cmd += ["-o", exe]
+        if expected_err is not None:
+            expected_err = expected_err.replace(test.name.upper().encode() + b".COM",
+                                                exe.encode())
+    elif option:
         cmd.append(option)
     cmd += test.options + test.sources + ["--"] + test.args
     with tempfile.TemporaryDirectory(prefix="mivo-exec-") as cwd:
@@ -101,8 +109,8 @@ def run_test(test, option, mivo, timeout):
     if test.expected_out is not None and proc.stdout != test.expected_out:
         problems.append("output differs:\n--- expected\n" + show(test.expected_out) +
                         "\n--- got\n" + show(proc.stdout))
-    if test.expected_err is not None and proc.stderr != test.expected_err:
-        problems.append("standard error differs:\n--- expected\n" + show(test.expected_err) +
+    if expected_err is not None and proc.stderr != expected_err:
+        problems.append("standard error differs:\n--- expected\n" + show(expected_err) +
                         "\n--- got\n" + show(proc.stderr))
     if problems and err and test.expected_err is None:
         problems.append("standard error:\n" + show(proc.stderr))
