@@ -8,7 +8,7 @@ import tempfile
 
 from . import VERSION
 from .build import build, is_asm
-from .dosbox import TIMEOUT_STATUS, run_program
+from .dosbox import run_program
 from .errors import BuildError
 from .library import write_library
 from .paths import Layout
@@ -136,26 +136,27 @@ def read_stdin():
         return None
 
 
+DEFAULT_TIMEOUT = 60  # seconds, headless
+
+
 def command_run(opts, layout, log):
+    """mivo-dos run: builds when given C (into a temporary folder unless -o names the
+    program), then runs the program; its exit status."""
     sources, args = split_run_words(opts)
-    if sources[0].lower().endswith((".com", ".exe")):
-        if len(sources) > 1:
-            raise BuildError("run takes one program")
-        program = sources[0]
-        if not os.path.isfile(program):
-            raise BuildError(f"{program}: no such file")
-        return run_program(program, args, None if opts.window else read_stdin(),
-                           opts.timeout if opts.window else (opts.timeout or 60),
-                           window=opts.window, log=log)
+    timeout = opts.timeout if opts.window else (opts.timeout or DEFAULT_TIMEOUT)
     with tempfile.TemporaryDirectory(prefix="mivo-run-") as tmp:
-        opts.sources = sources
-        if opts.output is None:
-            opts.output = os.path.join(tmp, os.path.splitext(os.path.basename(sources[0]))[0]
-                                       .upper() + ".COM")
-        program = build(opts, layout, log)
-        return run_program(program, args, None if opts.window else read_stdin(),
-                           opts.timeout if opts.window else (opts.timeout or 60),
-                           window=opts.window, log=log)
+        if sources[0].lower().endswith((".com", ".exe")):
+            program = sources[0]
+            if not os.path.isfile(program):
+                raise BuildError(f"{program}: no such file")
+        else:
+            opts.sources = sources
+            if opts.output is None:
+                name = os.path.splitext(os.path.basename(sources[0]))[0].upper() + ".COM"
+                opts.output = os.path.join(tmp, name)
+            program = build(opts, layout, log)
+        stdin_data = None if opts.window else read_stdin()
+        return run_program(program, args, stdin_data, timeout, window=opts.window, log=log)
 
 
 def main(argv=None):
@@ -198,5 +199,3 @@ def main(argv=None):
     except KeyboardInterrupt:
         return 130
 
-
-__all__ = ["main", "TIMEOUT_STATUS"]
