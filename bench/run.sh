@@ -86,7 +86,9 @@ for lines in $sizes; do
     "${args[@]}" > hyperfine.log 2>&1 || { cat hyperfine.log >&2; exit 1; }
   rss=()
   for i in "${!names[@]}"; do
-    /usr/bin/time -f %M -o rss.txt sh -c "${commands[$i]}" 2>/dev/null || true
+    # exec: the shell sets up the redirections and leaves the process to time,
+    # so that its own memory is not counted.
+    bash -c "exec /usr/bin/time -f %M -o rss.txt ${commands[$i]}" 2>/dev/null || true
     rss+=("$(tail -1 rss.txt)")
   done
   bytes=$(wc -c < prog.c)
