@@ -280,6 +280,39 @@ constexpr NextRuleTable make_next_rule() {
 }
 constexpr NextRuleTable next_rule = make_next_rule();
 
+// The PCodes that a rule's pattern names at its start, element 0 included:
+// a quick test before the general matcher. A rule whose StagedOps after the
+// first do not hold these PCodes cannot match, and matching has no effects.
+struct PCodePrefix {
+  std::uint8_t length;
+  std::array<std::uint16_t, kMaxPatternElements> pcodes;
+};
+constexpr std::array<PCodePrefix, kRuleCount> make_prefixes() {
+  std::array<PCodePrefix, kRuleCount> prefixes{};
+  for (int i = 0; i < kRuleCount; ++i) {
+    int k = 0;
+    while (k < kMaxPatternElements && is_pcode(peephole_rules[i].words[k])) {
+      prefixes[i].pcodes[k] = peephole_rules[i].words[k];
+      ++k;
+    }
+    prefixes[i].length = static_cast<std::uint8_t>(k);
+  }
+  return prefixes;
+}
+constexpr std::array<PCodePrefix, kRuleCount> pcode_prefixes = make_prefixes();
+
+// Whether the StagedOps after the scan position hold the rule's prefix.
+[[nodiscard]] bool prefix_held(int rule) {
+  const PCodePrefix& prefix = pcode_prefixes[rule];
+  if (stage_position + prefix.length > stage_end_mark) return false;
+  for (int k = 1; k < prefix.length; ++k) {
+    if (static_cast<std::uint16_t>(staging_buffer[stage_position + k].pcode) != prefix.pcodes[k]) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The dispatch row for the StagedOp at the scan position.
 [[nodiscard]] const std::array<RuleIndex, kRuleCount + 1>& rules_here() {
   if (stage_position >= stage_end_mark) return next_rule[0];
@@ -296,7 +329,11 @@ constexpr NextRuleTable next_rule = make_next_rule();
 void apply_rules() {
   int i = rules_here()[0];
   while (i < kRuleCount) {
-    i = apply_rule(peephole_rules[i]) ? 0 : i + 1;
+    if (!prefix_held(i)) {
+      ++i;
+    } else {
+      i = apply_rule(peephole_rules[i]) ? 0 : i + 1;
+    }
     i = rules_here()[i];
   }
 }

@@ -143,23 +143,50 @@ void skip_comment() {
   advance(2);
 }
 
+// clean_line being built, with its index and overflow flag in locals; they
+// go back to the input state around the cases that append with keep_char.
+struct CleanWriter {
+  char* out = line.clean_line.data();
+  int index = clean_index;
+  bool overflow = clean_overflow;
+
+  void keep(char c) {
+    if (index < kCleanLineChars - 1) {
+      out[++index] = c;
+    } else {
+      overflow = true;
+    }
+  }
+  void store() const {
+    clean_index = index;
+    clean_overflow = overflow;
+  }
+  void load() {
+    index = clean_index;
+    overflow = clean_overflow;
+  }
+};
+
 // Copies the word at pos of the raw line s, or replaces it by its macro
 // text; returns the position after what it used. Only 8 characters are
 // looked up; a longer word that is no macro continues at its 9th
-// character as a word of its own.
-int copy_word(const char* s, int pos) {
+// character as a word of its own. A word that starts with a digit is no
+// macro: every macro name starts with a letter or "_".
+int copy_word(const char* s, int pos, CleanWriter& clean) {
   int length = 0;
   while (length < kNameBytes - 1 && is_name_char(static_cast<std::int8_t>(s[pos]))) {
     macro_name_buffer[length++] = s[pos++];
   }
   macro_name_buffer[length] = 0;
-  const std::uint8_t* entry = find_macro(macro_name_buffer);
+  const std::uint8_t* entry =
+      is_name_start(static_cast<std::int8_t>(macro_name_buffer[0])) ? find_macro(macro_name_buffer)
+                                                                    : nullptr;
   if (entry == nullptr) {
-    for (int i = 0; i < length; ++i) keep_char(macro_name_buffer[i]);
+    for (int i = 0; i < length; ++i) clean.keep(macro_name_buffer[i]);
     return pos;
   }
   auto text = static_cast<std::uint16_t>(read_le(entry + kMacroTextIndex, 2));
-  for (; text < kMacroTextBytes && macro_texts[text] != 0; ++text) keep_char(macro_texts[text]);
+  for (; text < kMacroTextBytes && macro_texts[text] != 0; ++text) clean.keep(macro_texts[text]);
   while (is_name_char(static_cast<std::int8_t>(s[pos]))) ++pos;
   return pos;
 }
@@ -180,6 +207,7 @@ void preprocess_line() {
   if (end_of_input) return;
   clean_index = -1;
   clean_overflow = false;
+  CleanWriter clean;
   const char* s = line.current_line;
   int pos = line.cursor;
   for (;;) {
@@ -188,30 +216,33 @@ void preprocess_line() {
     if (is_white_byte(c)) {
       // One blank for the run, the final newline included.
       check_free_memory();
-      keep_char(' ');
+      clean.keep(' ');
       do {
         ++pos;
       } while (is_white_byte(s[pos]));
     } else if (c == '"' || c == '\'' || (c == '/' && s[pos + 1] == '*')) {
       line.cursor = pos;
       refresh_chars();
+      clean.store();
       if (c == '"') {
         copy_constant('"', "no quote");
       } else if (c == '\'') {
         copy_constant('\'', "no apostrophe");
       } else {
         skip_comment();
-        if (end_of_input) break;
       }
+      clean.load();
+      if (end_of_input) break;
       s = line.current_line;
       pos = line.cursor;
     } else if (is_name_char(static_cast<std::int8_t>(c))) {
-      pos = copy_word(s, pos);
+      pos = copy_word(s, pos, clean);
     } else {
-      keep_char(c);
+      clean.keep(c);
       ++pos;
     }
   }
+  clean.store();
   if (!end_of_input) {
     line.cursor = pos;
     refresh_chars();

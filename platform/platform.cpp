@@ -147,6 +147,13 @@ void put_text_char(int handle, Handle& h, char c) {
 // size bytes as put_byte would store them one by one: the buffer is sent
 // only when it is full and another byte is to be stored.
 void put_bytes(int handle, Handle& h, const char* data, std::size_t size) {
+  if (size <= static_cast<std::size_t>(kOutBytes - h.out_len)) {
+    // The common case, a short text with room left: no flush.
+    char* out = h.out_buf.data() + h.out_len;
+    for (std::size_t i = 0; i < size; ++i) out[i] = data[i];
+    h.out_len += static_cast<int>(size);
+    return;
+  }
   while (size > 0) {
     if (h.out_len == kOutBytes) flush_and_check(handle, h);
     std::size_t room = static_cast<std::size_t>(kOutBytes - h.out_len);
