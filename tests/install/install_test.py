@@ -92,7 +92,8 @@ def main():
         for page in MAN_PAGES:
             path = os.path.join(prefix, "share", "man", "man1", page)
             proc = subprocess.run(["man", "--warnings", "-l", path], stdout=subprocess.PIPE,
-                                  stderr=subprocess.PIPE, env=dict(os.environ, MANWIDTH="80"))
+                                  stderr=subprocess.PIPE,
+                                  env=dict(os.environ, MANWIDTH="80", LC_ALL="C"))
             check(proc.returncode == 0 and proc.stdout.strip() and not proc.stderr,
                   f"man -l {page}", proc.stderr)
 
