@@ -76,7 +76,7 @@ def build(opts, layout, log=None):
         map_path = None
         if opts.map:
             map_path = opts.map if isinstance(opts.map, str) else \
-                str(Path(out).with_suffix(".MAP"))
+                str(Path(out).with_suffix(".MAP"))  # a name: set by mivo-dos run
         modules += [Module(o, "the C library" if o.endswith(".a") else "the run-time library")
                     for o in objects[len(modules):]]
         link(objects, layout.linker_script(exe), elf, map_path, log=log, modules=modules)

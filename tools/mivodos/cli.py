@@ -28,6 +28,8 @@ error, 124 (run) the program was stopped at its time limit."""
 
 class Parser(argparse.ArgumentParser):
     def error(self, message):
+        if "FILE.c|PROG.COM|PROG.EXE" in message:  # argparse counts the arguments in too
+            message = "name a C file or a .COM or .EXE program to run"
         self.print_usage(sys.stderr)
         sys.stderr.write(f"{PROG}: {message}\n")
         sys.exit(2)
@@ -46,9 +48,11 @@ def add_build_options(p):
     p.add_argument("-no", dest="no_optimize", action="store_true",
                    help="compile without mivo's peephole optimizer")
     p.add_argument("-l", dest="listing", type=listing_digit, metavar="#",
-                   help="-l1: the source lines as comments in the program's assembly")
-    p.add_argument("--map", nargs="?", const=True, metavar="FILE",
-                   help="write the link map (default NAME.MAP beside the program)")
+                   help="-l1: the source lines as comments in the program's assembly "
+                        "(see --keep); -l2: show the lines as mivo reads them")
+    p.add_argument("--map", action="store_true",
+                   help="write the link map, NAME.MAP beside the program (run: in the "
+                        "current directory)")
     p.add_argument("--keep", metavar="DIR", help="keep the .ASM, .nasm and .o files in DIR")
     p.add_argument("--nolib", action="store_true", help="do not link the C library")
     p.add_argument("--mivo", metavar="PATH", help="the compiler to use")
@@ -69,9 +73,11 @@ def make_parser():
     b.add_argument("sources", nargs="+", metavar="FILE", help="C files, then .asm files")
     r = sub.add_parser("run", help="build when given C, then run under DOSBox",
                        allow_abbrev=False,
-                       description="Runs a DOS program under DOSBox, headless: standard "
-                                   "input goes to the program, its standard output comes "
-                                   "to ours, its exit status is ours. C files are built first.")
+                       description="Runs a DOS program under DOSBox, headless: our "
+                                   "standard input goes to the program, its standard output "
+                                   "and standard error come to ours as it writes them, its "
+                                   "exit status is ours. C files are built first. The "
+                                   "current directory is the program's drive C:.")
     add_build_options(r)
     r.add_argument("--timeout", type=float, metavar="S",
                    help="stop the program after S seconds with status 124 (default 60; "
@@ -152,8 +158,10 @@ def command_run(opts, layout, log):
         else:
             opts.sources = sources
             if opts.output is None:
-                name = os.path.splitext(os.path.basename(sources[0]))[0].upper() + ".COM"
-                opts.output = os.path.join(tmp, name)
+                name = os.path.splitext(os.path.basename(sources[0]))[0].upper()
+                opts.output = os.path.join(tmp, name + ".COM")
+                if opts.map:  # in the current directory, not beside the program in tmp
+                    opts.map = name + ".MAP"
             program = build(opts, layout, log)
         stdin_data = None if opts.window else read_stdin()
         return run_program(program, args, stdin_data, timeout, window=opts.window, log=log)
