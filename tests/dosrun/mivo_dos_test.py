@@ -138,6 +138,21 @@ class MivoDosTest(unittest.TestCase):
         # The compiled C library of the build is used, not compiled again.
         self.assertFalse(any(b"compiling it" in line for line in err))
 
+    def test_compiled_library_made_once_beside_the_compiler(self):
+        # A compiler with no compiled library beside it: the first build makes it there.
+        bin_dir = os.path.join(self.dir, "bin")
+        os.mkdir(bin_dir)
+        mivo = os.path.join(bin_dir, "mivo")
+        shutil.copy(MIVO, mivo)
+        self.write("hello.c", 'main()\n{\n    puts("hi");\n}\n')
+        for first in (True, False):
+            proc = self.mivo_dos("build", "-v", "--mivo", mivo, "hello.c")
+            self.assertEqual(proc.returncode, 0, proc.stderr)
+            self.assertEqual(b"compiling it" in proc.stderr, first)
+            self.assertIn(os.path.join(bin_dir, "mivolib", "libmivo.a").encode(), proc.stderr)
+        proc = self.mivo_dos("run", "HELLO.COM")
+        self.assertEqual((proc.returncode, proc.stdout), (0, b"hi\r\n"))
+
     def test_run_arguments_stdin_and_status(self):
         self.write("echo.c", ECHO_C)
         cases = [  # (arguments, standard input, output, status)

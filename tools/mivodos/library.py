@@ -7,11 +7,13 @@ The compiled library is a folder with:
 - mivort.o and mivort-exe.o: the run-time library assembled for a .COM and for a .EXE program.
 
 `mivo-dos library DIR` writes it (the build does, with the project's mivo). A build takes it
-from beside the compiler (build tree) or from the installation; in the source tree a library
-older than its sources, the compiler or the translator is not used, and a build then
-compiles what it needs itself.
+from beside the compiler (build tree) or from the installation. In the source tree a library
+older than its sources, the compiler or the translator is not used: the build brings the
+one beside the compiler up to date first, or, where it cannot write, compiles what it needs
+itself.
 """
 
+import fcntl
 import os
 from pathlib import Path
 
@@ -66,15 +68,40 @@ def up_to_date(layout, path, mivo):
     return all(os.path.getmtime(p) <= made for p in inputs)
 
 
+def refresh(layout, mivo, lib_dir, log=None):
+    """In a build tree, brings the compiled library beside the compiler up to date: once,
+    under a lock, for all the builds that find it out of date at the same time. False when
+    that cannot be done there (installed, or the folder cannot be written)."""
+    if layout.installed:
+        return False
+    names = list(ARCHIVES.values()) + list(RUNTIMES.values())
+    try:
+        lib_dir.mkdir(exist_ok=True)
+        with open(lib_dir / ".lock", "w") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            if not all(up_to_date(layout, lib_dir / n, mivo) for n in names):
+                if log:
+                    log(f"the compiled C library in {lib_dir} is out of date: compiling it")
+                write_library(layout, mivo, lib_dir, log)
+    except OSError:
+        return False
+    return True
+
+
 def for_build(layout, mivo, optimize, exe, with_libc, work, log=None):
     """The library files a build links after its own modules: [C library archive] and the
-    run-time object, compiled ones when they are up to date, else made in work."""
+    run-time object. Compiled ones are used when they are up to date; in a build tree they
+    are brought up to date first; else what is needed is made in work."""
     files = []
     if mivo is None:  # only .asm modules and no C library: nothing compiled to reuse
         return [assemble(layout.runtime_asm, os.path.join(work, RUNTIMES[exe]), exe=exe, log=log)]
     lib_dir = layout.library_dir(mivo)
+    archive = lib_dir / ARCHIVES[optimize]
+    runtime = lib_dir / RUNTIMES[exe]
+    wanted = [archive, runtime] if with_libc else [runtime]
+    if not all(up_to_date(layout, p, mivo) for p in wanted):
+        refresh(layout, mivo, lib_dir, log)
     if with_libc:
-        archive = lib_dir / ARCHIVES[optimize]
         if up_to_date(layout, archive, mivo):
             files.append(str(archive))
         else:
@@ -82,11 +109,9 @@ def for_build(layout, mivo, optimize, exe, with_libc, work, log=None):
                 log(f"no up-to-date compiled C library in {lib_dir}: compiling it")
             files.append(compile_archive(layout, mivo, optimize, os.path.join(work, "libc"),
                                          os.path.join(work, ARCHIVES[optimize]), log))
-    runtime = lib_dir / RUNTIMES[exe]
     if up_to_date(layout, runtime, mivo):
         files.append(str(runtime))
     else:
         files.append(assemble(layout.runtime_asm, os.path.join(work, RUNTIMES[exe]), exe=exe,
                               log=log))
     return files
-
