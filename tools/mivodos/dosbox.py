@@ -224,8 +224,12 @@ def hand_over_settings(proc, fifo, text, deadline, interrupt):
             except ProcessLookupError:
                 return False
             give_up = time.monotonic() + 1
-            while signal_pending(proc.pid, signal.SIGINT) and time.monotonic() < give_up:
+            pending = signal_pending(proc.pid, signal.SIGINT)
+            while pending and time.monotonic() < give_up:
                 time.sleep(0.0005)
+                pending = signal_pending(proc.pid, signal.SIGINT)
+            if pending is None:  # no /proc to ask: a signal is taken long before this
+                time.sleep(0.02)
         os.set_blocking(fd, True)
         os.write(fd, text.encode("latin-1"))
     finally:
