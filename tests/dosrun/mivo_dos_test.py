@@ -56,6 +56,19 @@ main()
 }
 """
 
+# A DOSBox without a start-up logo, which ends at SIGINT: settings from a named pipe (the
+# early start) it reads, then waits for the signal; other starts go to the real DOSBox.
+FAKE_DOSBOX = """#!{python}
+import os, signal, stat, sys, time
+conf = sys.argv[sys.argv.index("-conf") + 1]
+if stat.S_ISFIFO(os.stat(conf).st_mode):
+    signal.signal(signal.SIGINT, lambda *_: os._exit(0))
+    open(conf).read()
+    time.sleep(30)
+    os._exit(3)
+os.execv("{dosbox}", ["{dosbox}"] + sys.argv[1:])
+"""
+
 LOOP_C = r"""
 main()
 {
@@ -194,6 +207,22 @@ class MivoDosTest(unittest.TestCase):
         rest, err = proc.communicate(timeout=60)
         self.assertEqual((first, rest, err, proc.returncode),
                          (b"waiting\r\n", b"going\r\n", b"", 0))
+
+    def test_dosbox_that_ends_at_the_early_signal(self):
+        # mivo-dos run interrupts DOSBox's start-up logo; a DOSBox that instead ends at
+        # that signal is started again the usual way, and the program runs once.
+        bin_dir = os.path.join(self.dir, "bin")
+        os.mkdir(bin_dir)
+        fake = os.path.join(bin_dir, "dosbox")
+        with open(fake, "w") as f:
+            f.write(FAKE_DOSBOX.format(python=sys.executable, dosbox=shutil.which("dosbox")))
+        os.chmod(fake, 0o755)
+        self.write("echo.c", ECHO_C)
+        env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"])
+        proc = self.mivo_dos("run", "-v", "--mivo", MIVO, "echo.c", "x", stdin=b"y", env=env)
+        self.assertEqual((proc.returncode, proc.stdout), (1, b"[x]\r\nY"), proc.stderr)
+        self.assertIn(b"mivo-dos: dosbox: again", proc.stderr)
+        self.assertTrue(proc.stderr.endswith(b"\n1\r\n"), proc.stderr)  # the program's own
 
     def test_window_needs_a_display(self):
         self.write("hello.c", 'main()\n{\n    puts("hi");\n}\n')
