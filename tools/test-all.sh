@@ -41,6 +41,9 @@ build_and_test() {
 }
 
 install_missing
+# Every tool is installed now: a test that finds one missing fails instead of
+# reporting a skip, as under CI=true.
+export CI=true
 build_and_test build
 build_and_test build-asan -DMIVO_SANITIZE=ON
 # About a minute of fuzzing per target (clang, ASan, UBSan, libFuzzer); a
