@@ -125,7 +125,16 @@ void skip_blank_run();
 std::int16_t fetch_char();
 bool scan_name(char* buffer);
 [[nodiscard]] int prefix_length(const char* text, const char* literal);
-[[nodiscard]] int word_match_length(const char* a, const char* b, int maximum);
+// word_match_length once the first characters are equal.
+[[nodiscard]] int word_match_length_rest(const char* a, const char* b, int maximum);
+// The length of the common start of a and b (at most maximum characters),
+// provided it ends at a word boundary in both; else 0. Different first
+// characters match nothing, whatever follows them.
+[[nodiscard, gnu::always_inline]] inline int word_match_length(const char* a, const char* b,
+                                                               int maximum) {
+  if (a[0] != b[0]) return 0;
+  return word_match_length_rest(a, b, maximum);
+}
 // match_text and match_word once the first character has matched.
 bool match_text_rest(const char* literal);
 bool match_word_rest(const char* keyword);

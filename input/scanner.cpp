@@ -60,12 +60,20 @@ bool scan_name(char* buffer) {
     buffer[0] = 0;
     return false;
   }
+  // As take_char character by character: the first is cur_char, the rest
+  // are read from the line, and the cursor is set once at the end.
+  const char* text = line.current_line;
+  int pos = line.cursor;
   int length = 0;
-  while (is_name_char(line.cur_char)) {
-    const auto c = static_cast<char>(take_char());
-    if (length < kNameBytes - 1) buffer[length++] = c;
+  buffer[length++] = static_cast<char>(line.cur_char);
+  if (text[pos] != 0) ++pos;
+  while (is_name_char(static_cast<std::int8_t>(text[pos]))) {
+    if (length < kNameBytes - 1) buffer[length++] = text[pos];
+    ++pos;
   }
   buffer[length] = 0;
+  line.cursor = pos;
+  refresh_chars();
   return true;
 }
 
@@ -78,11 +86,7 @@ int prefix_length(const char* text, const char* literal) {
   return i;
 }
 
-// The length of the common start of a and b (at most maximum characters),
-// provided it ends at a word boundary in both; else 0.
-int word_match_length(const char* a, const char* b, int maximum) {
-  // Different first characters match nothing, whatever follows them.
-  if (a[0] != b[0]) return 0;
+int word_match_length_rest(const char* a, const char* b, int maximum) {
   int i = 0;
   while (i < maximum && a[i] == b[i] && static_cast<std::int8_t>(a[i]) >= 32 &&
          static_cast<std::int8_t>(b[i]) >= 32) {
