@@ -7,10 +7,10 @@ with the program, its standard input (a file) and its standard output (a file th
 followed while DOSBox runs and copied to our standard output as it grows). The program's
 standard error goes to a file too, through the starter ERRTO.COM (errto.nasm: COMMAND.COM
 cannot redirect handle 2), and comes to our standard error; the starter also makes DOSBox
-write out both files after each write of the program, so they grow as it runs. A batch file runs the program
-and writes its exit status (IF ERRORLEVEL) into a file; DOSBox then exits.
-With window=True DOSBox opens its window, the program uses the keyboard and the screen,
-and the window waits for a key when the program has ended.
+write out both files after each write of the program, so that they grow as it runs. A
+batch file runs the program and writes its exit status (IF ERRORLEVEL) into a file; DOSBox
+then exits. With window=True DOSBox opens its window, the program uses the keyboard and
+the screen, and the window waits for a key when the program has ended.
 """
 
 import os
