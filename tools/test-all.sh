@@ -8,7 +8,7 @@ set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 jobs=8
 
-needed=(cmake g++ make libgtest-dev python3 nasm dosbox clang libclang-rt-14-dev binutils man-db)
+needed=(cmake g++ make libgtest-dev python3 nasm dosbox clang libclang-rt-14-dev binutils man-db xvfb xauth)
 
 install_missing() {
   local missing=()

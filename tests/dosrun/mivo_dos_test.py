@@ -69,6 +69,19 @@ if stat.S_ISFIFO(os.stat(conf).st_mode):
 os.execv("{dosbox}", ["{dosbox}"] + sys.argv[1:])
 """
 
+# Leaves a file behind, writes to the screen and ends with status 3.
+WINDOW_C = r"""
+main()
+{
+    int fp;
+    fp = fopen("RAN.TXT", "w");
+    fputs("ran\n", fp);
+    fclose(fp);
+    puts("in a window");
+    exit(3);
+}
+"""
+
 LOOP_C = r"""
 main()
 {
@@ -223,6 +236,23 @@ class MivoDosTest(unittest.TestCase):
         self.assertEqual((proc.returncode, proc.stdout), (1, b"[x]\r\nY"), proc.stderr)
         self.assertIn(b"mivo-dos: dosbox: again", proc.stderr)
         self.assertTrue(proc.stderr.endswith(b"\n1\r\n"), proc.stderr)  # the program's own
+
+    def test_window(self):
+        # In a window (on a virtual X display) the program runs with the keyboard and the
+        # screen; the window then waits for a key, so the time limit ends it, and the
+        # status is still the program's own.
+        if shutil.which("xvfb-run") is None:
+            if os.environ.get("CI") == "true":
+                self.fail("xvfb-run is not installed (apt-get install xvfb xauth)")
+            self.skipTest("xvfb-run is not installed")
+        self.write("window.c", WINDOW_C)
+        proc = subprocess.run(["xvfb-run", "-a", sys.executable, MIVO_DOS, "run", "--window",
+                               "--timeout", "12", "--mivo", MIVO, "window.c"], cwd=self.dir,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=120)
+        self.assertEqual((proc.returncode, proc.stdout), (3, b""), proc.stderr)
+        with open(os.path.join(self.dir, "RAN.TXT"), "rb") as f:
+            self.assertEqual(f.read(), b"ran\r\n")
 
     def test_window_needs_a_display(self):
         self.write("hello.c", 'main()\n{\n    puts("hi");\n}\n')

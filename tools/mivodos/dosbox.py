@@ -177,12 +177,14 @@ def run_program(program, args, stdin_data, timeout, window=False, log=None, stdo
             if log:
                 log("dosbox: again, with its start-up screen")
             status = session(stage, conf_text, env, followers, deadline, errors_path, False)
-        if status == TIMEOUT_STATUS:
+        rc_path = os.path.join(stage, "RC.TXT")
+        if status == TIMEOUT_STATUS and not os.path.exists(rc_path):
+            # (With a window, a program that has ended waits only for its key.)
             sys.stderr.write(f"mivo-dos: {os.path.basename(program)} did not end within "
                              f"{timeout:g} seconds and was stopped\n")
             return TIMEOUT_STATUS
         try:
-            with open(os.path.join(stage, "RC.TXT"), "rb") as f:
+            with open(rc_path, "rb") as f:
                 return int(f.read().split()[0])
         except (FileNotFoundError, IndexError, ValueError):
             with open(errors_path, "rb") as f:
