@@ -112,16 +112,97 @@ int skip_repetition(const Prepared& p, int i) {
   return i < p.count ? i + 1 : i;
 }
 
-}  // namespace
 
-// Expands a PCode's template: <m>/<n>/<l> substitution, ?nonzero?zero?
-// choice and #text# repetition by the operand. ? and # act even inside
-// suppressed text; escapes there print nothing.
-void print_template(PCode pcode, std::int16_t operand) {
-  const int n = static_cast<int>(pcode);
-  if (n < 0 || n > kPCodeCount) return;
-  const Prepared& p = prepared[static_cast<std::size_t>(n)];
-  const bool crlf = output::output_crlf();
+// Where an expansion writes: through the output primitives, newlines
+// translated by the platform layer (any output handle).
+struct StreamSink {
+  bool crlf;
+  void text(const Piece& piece) {
+    if (crlf) {
+      output::put_raw_block(piece.crlf_text, piece.crlf_length);
+    } else {
+      output::put_block(piece.text, piece.length);
+    }
+  }
+  void escape(char letter, std::int16_t operand) { print_escape(letter, operand); }
+  void finish() {}
+};
+
+// Straight into the buffer of a CR LF output handle. A text is stored there
+// only when all of it fits (the output primitives would not send the
+// buffer on before it either); one that does not fit goes through the
+// primitives, which do. The count of bytes held is handed back before every
+// such call and before the keyboard is polled.
+struct BufferSink {
+  platform::OutputWindow window;
+  char* out;
+
+  explicit BufferSink(platform::OutputWindow w) : window(w), out(w.data + *w.held) {}
+  [[nodiscard]] std::size_t room() const {
+    return static_cast<std::size_t>(window.capacity - (out - window.data));
+  }
+  void sync() { *window.held = static_cast<int>(out - window.data); }
+  void reload() { out = window.data + *window.held; }
+  void store(const char* text, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) out[i] = text[i];
+    out += size;
+  }
+  void text(const Piece& piece) {
+    if (piece.crlf_length <= room()) {
+      store(piece.crlf_text, piece.crlf_length);
+      return;
+    }
+    sync();
+    output::put_raw_block(piece.crlf_text, piece.crlf_length);
+    reload();
+  }
+  void decimal(std::int16_t value) {
+    char digits[output::kDecimalChars];
+    const std::size_t n = output::format_decimal(value, digits);
+    if (n <= room()) {
+      store(digits, n);
+      return;
+    }
+    sync();
+    output::put_raw_block(digits, n);
+    reload();
+  }
+  void escape(char letter, std::int16_t operand) {
+    switch (letter) {
+      case 'm': {
+        // As print_name: the keyboard is polled before the "_".
+        const char* name = symbols::name(operand);
+        const std::size_t n = output::printable_length(name);
+        sync();
+        output::poll_keyboard();
+        if (n + 1 <= room()) {
+          *out++ = '_';
+          store(name, n);
+        } else {
+          output::put_block("_", 1);
+          output::put_raw_block(name, n);
+          reload();
+        }
+        break;
+      }
+      case 'n':
+        decimal(operand);
+        break;
+      case 'l':
+        decimal(literal_label);
+        break;
+      default:
+        break;
+    }
+  }
+  void finish() { sync(); }
+};
+
+// The expansion: <m>/<n>/<l> substitution, ?nonzero?zero? choice and
+// #text# repetition by the operand. ? and # act even inside suppressed
+// text; escapes there print nothing.
+template <typename Sink>
+void expand(const Prepared& p, std::int16_t operand, Sink& sink) {
   int marks = 0;
   bool suppress = false;
   int repeat_start = -1;
@@ -131,17 +212,11 @@ void print_template(PCode pcode, std::int16_t operand) {
     const Piece& piece = p.pieces[static_cast<std::size_t>(i)];
     switch (piece.kind) {
       case PieceKind::Text:
-        if (suppress) {
-          // nothing
-        } else if (crlf) {
-          output::put_raw_block(piece.crlf_text, piece.crlf_length);
-        } else {
-          output::put_block(piece.text, piece.length);
-        }
+        if (!suppress) sink.text(piece);
         ++i;
         break;
       case PieceKind::Escape:
-        if (!suppress) print_escape(piece.letter, operand);
+        if (!suppress) sink.escape(piece.letter, operand);
         ++i;
         break;
       case PieceKind::Choice:
@@ -175,6 +250,26 @@ void print_template(PCode pcode, std::int16_t operand) {
         }
         break;
     }
+  }
+  sink.finish();
+}
+
+}  // namespace
+
+// Expands a PCode's template into the output: straight into the output
+// handle's buffer when its newlines are CR LF, else through the output
+// primitives.
+void print_template(PCode pcode, std::int16_t operand) {
+  const int n = static_cast<int>(pcode);
+  if (n < 0 || n > kPCodeCount) return;
+  const Prepared& p = prepared[static_cast<std::size_t>(n)];
+  const platform::OutputWindow window = output::output_window();
+  if (window.data != nullptr && output::output_crlf()) {
+    BufferSink sink(window);
+    expand(p, operand, sink);
+  } else {
+    StreamSink sink{output::output_crlf()};
+    expand(p, operand, sink);
   }
 }
 

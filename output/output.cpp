@@ -30,16 +30,15 @@ void put_raw_block(const char* text, std::size_t size) {
   platform::write_raw(options.output_file, text, size);
 }
 
-namespace {
+platform::OutputWindow output_window() {
+  return platform::output_window(options.output_file);
+}
 
-// The length of the text up to its first character below 32 or above 127.
 std::size_t printable_length(const char* text) {
   const char* p = text;
   while (printable(*p)) ++p;
   return static_cast<std::size_t>(p - text);
 }
-
-}  // namespace
 
 void print_string(const char* text) {
   poll_keyboard();
@@ -57,12 +56,11 @@ void print_name(const char* name) {
   put_raw_block(name, printable_length(name));
 }
 
-void print_decimal(std::int16_t value) {
+std::size_t format_decimal(std::int16_t value, char* out) {
   std::uint16_t rest = static_cast<std::uint16_t>(value);
-  char digits[6];  // a sign and five digits
   std::size_t n = 0;
   if (value < 0) {
-    digits[n++] = '-';
+    out[n++] = '-';
     rest = static_cast<std::uint16_t>(-static_cast<int>(value));
   }
   bool written = false;
@@ -71,11 +69,16 @@ void print_decimal(std::int16_t value) {
     const int digit = rest / divisor;
     rest = static_cast<std::uint16_t>(rest % divisor);
     if (digit != 0 || divisor == 1 || written) {
-      digits[n++] = static_cast<char>('0' + digit);
+      out[n++] = static_cast<char>('0' + digit);
       written = true;
     }
   }
-  put_raw_block(digits, n);
+  return n;
+}
+
+void print_decimal(std::int16_t value) {
+  char digits[kDecimalChars];
+  put_raw_block(digits, format_decimal(value, digits));
 }
 
 void put_text(const char* text) {

@@ -30,6 +30,14 @@ void put_char(char c);
 void put_block(const char* text, std::size_t size);
 // Whether a newline of the output goes out as CR LF.
 [[nodiscard]] bool output_crlf();
+// The output handle's buffer, for the template printer (see platform.h).
+[[nodiscard]] platform::OutputWindow output_window();
+// The length of the text up to its first character below 32 or above 127.
+[[nodiscard]] std::size_t printable_length(const char* text);
+// Room for a 16-bit value in decimal: a sign and five digits.
+inline constexpr std::size_t kDecimalChars = 6;
+// Writes the value as print_decimal does into out; returns the length.
+std::size_t format_decimal(std::int16_t value, char* out);
 // The size bytes at text exactly as they are: a text without newlines, or
 // one whose newlines are already written as the output wants them.
 void put_raw_block(const char* text, std::size_t size);

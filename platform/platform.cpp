@@ -436,6 +436,12 @@ void write_raw(int handle, const char* text, std::size_t size) {
   if (Handle* h = writable(handle)) put_bytes(handle, *h, text, size);
 }
 
+OutputWindow output_window(int handle) {
+  Handle* h = writable(handle);
+  if (h == nullptr) return {};
+  return {h->out_buf.data(), &h->out_len, kOutBytes};
+}
+
 void flush(int handle) {
   if (Handle* h = writable(handle)) flush_and_check(handle, *h);
 }

@@ -55,6 +55,17 @@ void set_crlf(int handle, bool on);
 [[nodiscard]] bool crlf_on(int handle);
 // The size bytes at text exactly as they are, a newline included.
 void write_raw(int handle, const char* text, std::size_t size);
+// The output buffer of a handle open for writing, for a writer that stores
+// short texts itself: bytes go at data[*held], which it advances, while they
+// fit below capacity; a text that does not fit goes through write_raw or
+// write_text, which send the buffer on as usual. data is null when the
+// handle is not open for writing. Valid while the handle stays open.
+struct OutputWindow {
+  char* data = nullptr;
+  int* held = nullptr;
+  int capacity = 0;
+};
+[[nodiscard]] OutputWindow output_window(int handle);
 void flush(int handle);
 // True once a write on the handle has failed (the handle stays usable; the
 // failed bytes are lost). Cleared when the handle is opened again.
