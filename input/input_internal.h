@@ -27,6 +27,7 @@ inline constexpr int kIncludeChainLimit = 100;
 inline auto& macro_names = state.macro_names;
 inline auto& macro_texts = state.macro_texts;
 inline auto& macro_text_end = state.macro_text_end;
+inline auto& macro_initials = state.macro_initials;
 inline auto& if_depth = state.if_depth;
 inline auto& skip_depth = state.skip_depth;
 inline auto& clean_index = state.clean_index;

@@ -170,17 +170,18 @@ struct CleanWriter {
 // Copies the word at pos of the raw line s, or replaces it by its macro
 // text; returns the position after what it used. Only 8 characters are
 // looked up; a longer word that is no macro continues at its 9th
-// character as a word of its own. A word that starts with a digit is no
-// macro: every macro name starts with a letter or "_".
+// character as a word of its own. A word whose first character begins no
+// macro name (a digit begins none) is not looked up.
 int copy_word(const char* s, int pos, CleanWriter& clean) {
   int length = 0;
   while (length < kNameBytes - 1 && is_name_char(static_cast<std::int8_t>(s[pos]))) {
     macro_name_buffer[length++] = s[pos++];
   }
   macro_name_buffer[length] = 0;
+  const auto initial = static_cast<std::uint8_t>(macro_name_buffer[0]);
   const std::uint8_t* entry =
-      is_name_start(static_cast<std::int8_t>(macro_name_buffer[0])) ? find_macro(macro_name_buffer)
-                                                                    : nullptr;
+      initial < macro_initials.size() && macro_initials[initial] ? find_macro(macro_name_buffer)
+                                                                 : nullptr;
   if (entry == nullptr) {
     for (int i = 0; i < length; ++i) clean.keep(macro_name_buffer[i]);
     return pos;
@@ -269,6 +270,8 @@ void define_macro() {
     }
     std::memset(slot, 0, kNameBytes);
     std::memcpy(slot, macro_name_buffer, std::strlen(macro_name_buffer));
+    const auto initial = static_cast<std::uint8_t>(macro_name_buffer[0]);
+    if (initial < macro_initials.size()) macro_initials[initial] = true;
   }
   write_le(static_cast<std::int16_t>(macro_text_end), slot + kMacroTextIndex, 2);
   while (at_white_space()) take_char();
