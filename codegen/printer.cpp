@@ -2,6 +2,7 @@
 // output primitives.
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 #include "codegen/codegen.h"
 #include "output/output.h"
@@ -38,22 +39,26 @@ struct Piece {
   std::uint8_t crlf_length;  // its length with every newline as CR LF
   const char* text;          // the text run, inside the template
   const char* crlf_text;     // the same with CR LF for each newline
+  bool padded;               // crlf_text may be read in whole kCopyChunk blocks
 };
 
 constexpr int kMaxPieces = 16;
 
 struct Prepared {
   int count = 0;
+  bool plain = true;  // no ? or # marks: text runs and escapes only
   std::array<Piece, kMaxPieces> pieces{};
 };
 
-// Splits a template the way the expansion reads it: '<' with two more
-// characters is an escape, '?' and '#' are marks, anything else is text.
-// Templates are short; a longer split would be a table error, which the
-// unit tests of the templates show.
-// The text runs of every template with CR LF line ends, one after another.
+// Texts are copied into the output buffer in blocks of this many bytes when
+// there is room for the last whole block; the bytes past the text's end are
+// overwritten by what follows, and never sent.
+constexpr std::size_t kCopyChunk = 16;
+
+// The text runs of every template with CR LF line ends, one after another,
+// with a block's room behind the last.
 constexpr std::size_t kCrlfPoolBytes = 8192;
-std::array<char, kCrlfPoolBytes> crlf_pool{};
+std::array<char, kCrlfPoolBytes + kCopyChunk> crlf_pool{};
 std::size_t crlf_pool_used = 0;
 
 // A copy of the run in crlf_pool with CR LF for each newline; the run as it
@@ -73,22 +78,28 @@ void add_crlf_text(Piece& piece) {
   crlf_pool_used += n;
   piece.crlf_text = out;
   piece.crlf_length = static_cast<std::uint8_t>(n);
+  piece.padded = true;
 }
 
+// Splits a template the way the expansion reads it: '<' with two more
+// characters is an escape, '?' and '#' are marks, anything else is text.
+// Templates are short; a longer split would be a table error, which the
+// unit tests of the templates show.
 Prepared prepare(const char* t) {
   Prepared p;
   while (*t != 0 && p.count < kMaxPieces) {
     Piece& piece = p.pieces[static_cast<std::size_t>(p.count++)];
     if (*t == '<' && t[1] != 0 && t[2] != 0) {
-      piece = Piece{PieceKind::Escape, t[1], 0, 0, t, t};
+      piece = Piece{PieceKind::Escape, t[1], 0, 0, t, t, false};
       t += 3;
     } else if (*t == '?' || *t == '#') {
-      piece = Piece{*t == '?' ? PieceKind::Choice : PieceKind::Repeat, 0, 0, 0, t, t};
+      piece = Piece{*t == '?' ? PieceKind::Choice : PieceKind::Repeat, 0, 0, 0, t, t, false};
+      p.plain = false;
       ++t;
     } else {
       const char* run = t;
       while (*t != 0 && *t != '?' && *t != '#' && !(*t == '<' && t[1] != 0 && t[2] != 0)) ++t;
-      piece = Piece{PieceKind::Text, 0, static_cast<std::uint8_t>(t - run), 0, run, run};
+      piece = Piece{PieceKind::Text, 0, static_cast<std::uint8_t>(t - run), 0, run, run, false};
       add_crlf_text(piece);
     }
   }
@@ -148,8 +159,17 @@ struct BufferSink {
     out += size;
   }
   void text(const Piece& piece) {
-    if (piece.crlf_length <= room()) {
-      store(piece.crlf_text, piece.crlf_length);
+    const std::size_t length = piece.crlf_length;
+    const std::size_t blocks = (length + kCopyChunk - 1) / kCopyChunk * kCopyChunk;
+    if (piece.padded && blocks <= room()) {
+      for (std::size_t k = 0; k < blocks; k += kCopyChunk) {
+        std::memcpy(out + k, piece.crlf_text + k, kCopyChunk);
+      }
+      out += length;
+      return;
+    }
+    if (length <= room()) {
+      store(piece.crlf_text, length);
       return;
     }
     sync();
@@ -266,7 +286,20 @@ void print_template(PCode pcode, std::int16_t operand) {
   const platform::OutputWindow window = output::output_window();
   if (window.data != nullptr && output::output_crlf()) {
     BufferSink sink(window);
-    expand(p, operand, sink);
+    if (p.plain) {
+      // No marks: every piece is written in order.
+      for (int i = 0; i < p.count; ++i) {
+        const Piece& piece = p.pieces[static_cast<std::size_t>(i)];
+        if (piece.kind == PieceKind::Text) {
+          sink.text(piece);
+        } else {
+          sink.escape(piece.letter, operand);
+        }
+      }
+      sink.finish();
+    } else {
+      expand(p, operand, sink);
+    }
   } else {
     StreamSink sink{output::output_crlf()};
     expand(p, operand, sink);
