@@ -753,5 +753,69 @@ TEST_F(PeepholeTest, RandomSequencesStayInBounds) {
   }
 }
 
+// The dispatch by the first PCode and the prefix test skip only rules that
+// cannot match: on random held sequences apply_rules leaves the StagedOps
+// and the scan position exactly as trying every rule in order does.
+TEST_F(PeepholeTest, DispatchAgreesWithTryingEveryRule) {
+  const Syms& s = s_;
+  const std::vector<SymbolRef> syms = {s.x, s.c, s.a, s.ca, s.ip, s.cp, s.up, s.f};
+  std::vector<PCode> pool;
+  for (const PeepholeRule& r : peephole_rules) {
+    for (int k = 0; k < kMaxPatternElements && r.words[k] != 0; ++k) {
+      if (r.words[k] >= 1 && r.words[k] <= kPCodeCount) pool.push_back(static_cast<PCode>(r.words[k]));
+    }
+  }
+  pool.insert(pool.end(), {MUL_AB, CMP_LT, CALL_M, JMP_L, LABEL, PLUS_N, SWAP_A_TOS});
+  std::mt19937 rng(4242);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  int changed = 0;
+  for (int iter = 0; iter < 20000; ++iter) {
+    // Pieces of rule patterns and single PCodes, so that rules match often.
+    std::vector<PCode> codes;
+    while (codes.size() < 3 + static_cast<std::size_t>(pick(10))) {
+      if (pick(3) != 0) {
+        const PeepholeRule& r = peephole_rules[static_cast<std::size_t>(pick(kRuleCount))];
+        for (int k = 0; k < kMaxPatternElements && r.words[k] >= 1 && r.words[k] <= kPCodeCount;
+             ++k) {
+          codes.push_back(static_cast<PCode>(r.words[k]));
+        }
+      } else {
+        codes.push_back(pool[static_cast<std::size_t>(pick(static_cast<int>(pool.size())))]);
+      }
+    }
+    const int n = static_cast<int>(codes.size());
+    std::vector<StagedOp> ops;
+    for (const PCode p : codes) {
+      const bool named = std::strstr(pcode_template(p), "<m>") != nullptr;
+      ops.push_back(op(p, named ? syms[static_cast<std::size_t>(pick(8))] : pick(9) - 4));
+    }
+    const bool used = pick(2) == 0;
+    const int start = pick(n);
+    // Every rule in order, from rule 0 again after each change.
+    hold(ops, used);
+    stage_position = static_cast<StagePos>(start);
+    for (int i = 0; i < kRuleCount;) i = apply_rule(peephole_rules[i]) ? 0 : i + 1;
+    const std::vector<StagedOp> every(staging_buffer.begin(), staging_buffer.begin() + n);
+    const StagePos every_position = stage_position;
+    // The dispatched loop.
+    hold(ops, used);
+    stage_position = static_cast<StagePos>(start);
+    apply_rules();
+    ASSERT_EQ(stage_position, every_position) << "iteration " << iter;
+    for (int i = 0; i < n; ++i) {
+      ASSERT_EQ(staging_buffer[i].pcode, every[i].pcode) << "iteration " << iter << " at " << i;
+      ASSERT_EQ(staging_buffer[i].operand, every[i].operand) << "iteration " << iter << " at " << i;
+    }
+    for (int i = 0; i < n; ++i) {
+      if (every[i].pcode != ops[i].pcode || every[i].operand != ops[i].operand) {
+        ++changed;
+        break;
+      }
+    }
+  }
+  // The sequences are not all left alone: the rules did rewrite many.
+  EXPECT_GT(changed, 1000);
+}
+
 }  // namespace
 }  // namespace mivo::codegen
