@@ -23,7 +23,7 @@ guess()
     n = digits = 0;
     for (;;) {
         c = getch();
-        if (c == '\r' || c == '\n') {
+        if (c == '\15' || c == '\n') {   /* Enter: CR from the keyboard, LF from a file */
             putchar('\n');
             return n;
         }

@@ -5,12 +5,13 @@
 
    A word is a run of characters other than blanks, tabs and line ends.
    The files are read as text, so a CR LF line end counts as one character.
+   The counts are unsigned: they go up to 65535, then wrap.
    A file that cannot be opened is reported and the status is then 1. */
 
 #include <stdio.h>
 
-int lines, words, chars;        /* of the current file */
-int tlines, twords, tchars;     /* of all files */
+unsigned lines, words, chars;   /* of the current file */
+unsigned tlines, twords, tchars; /* of all files */
 
 /* Counts one open file into lines, words and chars. */
 count(fp)
@@ -50,12 +51,12 @@ int argc, *argv;
         }
         count(fp);
         fclose(fp);
-        printf("%7d %7d %7d %s\n", lines, words, chars, argv[i]);
+        printf("%7u %7u %7u %s\n", lines, words, chars, argv[i]);
         tlines += lines;
         twords += words;
         tchars += chars;
     }
     if (argc > 2)
-        printf("%7d %7d %7d total\n", tlines, twords, tchars);
+        printf("%7u %7u %7u total\n", tlines, twords, tchars);
     exit(status);
 }

@@ -17,4 +17,4 @@ SECTIONS
 }
 ASSERT(SIZEOF(.relocs) == 0, "a module assembled for a .EXE program is linked into a .COM file")
 ASSERT(__mivo_entry == 0x100, "the program has no entry: link the run-time library (END __main)")
-ASSERT(__mivo_image_end <= 0xFF00, "the program is too large for a .COM file")
+ASSERT(__mivo_image_end <= 0xFF00, "the program is too large for a .COM file: build a .EXE (-o NAME.EXE), whose code and data may take 64 KiB each")

@@ -5,7 +5,9 @@
 # and runs it under DOSBox, which prints its greeting.
 set -euo pipefail
 
-repo="$(cd "$(dirname "$0")/.." && pwd)"
+# The source tree is the one this script is in, also when it is run through a
+# symbolic link.
+repo="$(cd "$(dirname "$(readlink -f "$0")")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
 [ "$jobs" -gt 4 ] && jobs=4
 

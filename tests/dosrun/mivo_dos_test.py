@@ -11,6 +11,7 @@ that is a failure."""
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -90,6 +91,14 @@ main()
         ;
 }
 """
+
+
+def read_cmdline(pid):
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            return f.read()
+    except OSError:
+        return b""
 
 
 def wrap(x):
@@ -269,12 +278,48 @@ class MivoDosTest(unittest.TestCase):
         self.assertEqual(proc.stderr,
                          b"mivo-dos: LOOP.COM did not end within 2 seconds and was stopped\n")
 
+    def test_stopped_from_outside(self):
+        # The reader of the output goes away, or SIGTERM or SIGHUP comes: mivo-dos ends
+        # quietly and DOSBox, in a session of its own, ends with it.
+        self.write("loop.c", LOOP_C)
+        self.write("many.c", 'main()\n{\n    for (;;)\n        puts("a line");\n}\n')
+        for prog, signum, status in (("many.c", None, 141), ("loop.c", signal.SIGTERM, 143),
+                                     ("loop.c", signal.SIGHUP, 129)):
+            with self.subTest(prog=prog, signum=signum):
+                tmp = os.path.join(self.dir, f"tmp-{status}")
+                os.mkdir(tmp)
+                proc = subprocess.Popen([sys.executable, MIVO_DOS, "run", "--mivo", MIVO, prog],
+                                        cwd=self.dir, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        env=dict(os.environ, TMPDIR=tmp))
+                first = proc.stdout.readline()  # the program runs
+                if signum is None:
+                    proc.stdout.close()
+                else:
+                    proc.send_signal(signum)
+                try:
+                    proc.wait(timeout=30)
+                finally:
+                    proc.kill()
+                err = proc.stderr.read()
+                proc.stderr.close()
+                if signum is not None:
+                    proc.stdout.close()
+                self.assertEqual((first, proc.returncode, err),
+                                 (b"a line\r\n" if signum is None else b"looping\r\n",
+                                  status, b""))
+                self.assertEqual(os.listdir(tmp), [])  # its folders removed
+                left = [pid for pid in os.listdir("/proc") if pid.isdigit()
+                        and tmp.encode() in read_cmdline(pid)]
+                self.assertEqual(left, [], "DOSBox still runs")
+
     def test_exe_past_64k_and_the_link_map(self):
         text, value = big_program()
         self.write("big.c", text)
         proc = self.mivo_dos("--mivo", MIVO, "big.c")
-        self.assertEqual(proc.returncode, 1)
-        self.assertIn(b"too large for a .COM file", proc.stderr)
+        self.assertEqual((proc.returncode, proc.stderr), (1,
+                         b"mivo-dos: the program is too large for a .COM file: build a .EXE "
+                         b"(-o NAME.EXE), whose code and data may take 64 KiB each\n"))
         proc = self.mivo_dos("--mivo", MIVO, "big.c", "-o", "BIG.EXE", "--map")
         self.assertEqual(proc.returncode, 0, proc.stderr)
         with open(os.path.join(self.dir, "BIG.EXE"), "rb") as f:

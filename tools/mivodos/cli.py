@@ -3,6 +3,7 @@
 import argparse
 import os
 import re
+import signal
 import sys
 import tempfile
 
@@ -143,6 +144,7 @@ def read_stdin():
 
 
 DEFAULT_TIMEOUT = 60  # seconds, headless
+BROKEN_PIPE_STATUS = 141  # 128 + SIGPIPE
 
 
 def command_run(opts, layout, log):
@@ -167,7 +169,28 @@ def command_run(opts, layout, log):
         return run_program(program, args, stdin_data, timeout, window=opts.window, log=log)
 
 
+class Stopped(Exception):
+    """SIGTERM or SIGHUP, raised where mivo-dos is at, so that on the way out DOSBox (in a
+    session of its own, which the signal does not reach) is stopped and the temporary
+    folders are removed."""
+
+    def __init__(self, signum):
+        super().__init__(signum)
+        self.signum = signum
+
+
+def on_stop_signal(signum, frame):
+    for s in STOP_SIGNALS:  # the way out is not to be cut short by a second signal
+        signal.signal(s, signal.SIG_IGN)
+    raise Stopped(signum)
+
+
+STOP_SIGNALS = (signal.SIGTERM, signal.SIGHUP)
+
+
 def main(argv=None):
+    for s in STOP_SIGNALS:
+        signal.signal(s, on_stop_signal)
     argv = list(sys.argv[1:] if argv is None else argv)
     if argv and argv[0] not in SUBCOMMANDS and argv[0] not in ("-h", "--help", "--version"):
         argv.insert(0, "build")  # the bare form: mivo-dos FILE.c...
@@ -206,4 +229,13 @@ def main(argv=None):
         return 1
     except KeyboardInterrupt:
         return 130
+    except Stopped as stopped:
+        return 128 + stopped.signum
+    except BrokenPipeError:
+        # The reader of our output has gone (mivo-dos run prog.c | head): DOSBox is stopped
+        # already; end quietly, with the status of a program that SIGPIPE ended.
+        devnull = os.open(os.devnull, os.O_WRONLY)
+        os.dup2(devnull, sys.stdout.fileno())
+        os.dup2(devnull, sys.stderr.fileno())
+        return BROKEN_PIPE_STATUS
 

@@ -1,6 +1,7 @@
 """Linking the modules with GNU ld and writing the program image: a .COM file with objcopy,
 or a .EXE file through mivodos.exe."""
 
+import re
 import subprocess
 
 from . import exe as exefile
@@ -9,9 +10,19 @@ from .linkmsg import link_error
 from .process import missing_tool, run
 
 
-def link_failure(stderr, objects, modules=None):
+def link_failure(stderr, objects, modules=None, script=None):
     """The BuildError for a failed ld run: the one place where ld's messages are turned
-    into what the user sees (in C terms, by linkmsg, when the modules are known)."""
+    into what the user sees (in C terms, by linkmsg, when the modules are known). When ld
+    says nothing but the checks of the linker script (a program too large for its form),
+    those are the message, in the script's own words."""
+    checks = set()
+    if script is not None:
+        with open(script) as f:
+            checks = set(re.findall(r'ASSERT\(.*?"([^"]+)"\)', f.read()))
+    said = [line[4:] for line in stderr.splitlines() if line.strip()]
+    if checks and said and all(line.startswith("ld: ") for line in stderr.splitlines()
+                               if line.strip()) and set(said) <= checks:
+        return BuildError("\n".join(said))
     return link_error(BuildError("ld failed:\n" + stderr), modules or [])
 
 
@@ -32,7 +43,7 @@ def link(objects, script, elf_path, map_path=None, log=None, modules=None):
     except subprocess.TimeoutExpired:
         raise BuildError("ld: timed out")
     if proc.returncode != 0:
-        raise link_failure(proc.stdout.decode("latin-1"), objects, modules)
+        raise link_failure(proc.stdout.decode("latin-1"), objects, modules, script)
 
 
 def write_program(elf_path, out_path, exe, work, log=None):
