@@ -101,13 +101,19 @@ WARNINGS = (
 )
 SAME_NAME = ("{0} and {1} are one name to mivo, which tells names apart by their first "
              "8 characters only")
+# Escapes that standard C gives a meaning and mivo's C does not (its escapes are \n \t \b
+# \f and octal ones; any other escaped character stands for itself): the letter, what C
+# means by it, and its code.
+ODD_ESCAPES = {"r": ("a carriage return", 13), "a": ("the bell", 7),
+               "v": ("a vertical tab", 11), "e": ("the escape character", 27)}
 
 
 class Line:
     """One physical line as read: file, number, text, code view, brace depth at its start,
     whether mivo compiles it (active), and whether it is a directive line."""
 
-    __slots__ = ("file", "number", "text", "code", "depth", "active", "directive")
+    __slots__ = ("file", "number", "text", "code", "depth", "active", "directive",
+                 "constants")
 
 
 def read_lines(places):
@@ -133,7 +139,7 @@ def scan(lines):
     conditions = []  # per open #ifdef: whether its lines are compiled
     defined = set()
     for line in lines:
-        code, comment = code_view(line.text, comment)
+        code, comment, line.constants = code_view(line.text, comment)
         stripped = code.strip()
         line.depth = depth
         line.directive = stripped.startswith("#")
@@ -168,14 +174,15 @@ def scan(lines):
 
 def code_view(text, comment):
     """The line with comments removed and the insides of strings and character constants
-    blanked; comment says whether the line starts inside a comment. Returns the view and
-    whether the next line starts inside a comment."""
-    out, i, n = [], 0, len(text)
+    blanked; comment says whether the line starts inside a comment. Returns the view,
+    whether the next line starts inside a comment, and the insides of the constants (as
+    written, escapes included)."""
+    out, insides, i, n = [], [], 0, len(text)
     while i < n:
         if comment:
             end = text.find("*/", i)
             if end < 0:
-                return "".join(out), True
+                return "".join(out), True, insides
             i, comment = end + 2, False
             out.append(" ")
             continue
@@ -188,11 +195,12 @@ def code_view(text, comment):
             while j < n and text[j] != c:
                 j += 2 if text[j] == "\\" else 1
             out.append(c + c)
+            insides.append(text[i + 1:j])
             i = j + 1
             continue
         out.append(c)
         i += 1
-    return "".join(out), comment
+    return "".join(out), comment, insides
 
 
 def note_for(line):
@@ -220,8 +228,33 @@ def warnings(lines):
             m = pattern.match(line.code)
             if m:
                 found.append((line, text.format(*(g.strip() for g in m.groups()))))
+    found.extend(escapes(lines))
     found.extend(same_names(lines))
     found.sort(key=lambda w: lines.index(w[0]))
+    return found
+
+
+def escapes(lines):
+    """[(Line, message)] for the first escape of a line that standard C reads in another
+    sense than mivo: \\r \\a \\v \\e (the letter to mivo) and \\x (no hexadecimal)."""
+    found = []
+    for line in lines:
+        if not line.active or not line.code:
+            continue
+        for inside in line.constants:
+            m = re.search(r"\\(?:([rave])|x([0-9A-Fa-f]{0,2}))", inside.replace("\\\\", "  "))
+            if m and m.group(1) in ODD_ESCAPES:
+                what, code = ODD_ESCAPES[m.group(1)]
+                found.append((line, f"\\{m.group(1)} is the letter {m.group(1)} in mivo's C, "
+                                    f"not {what}: write \\{code:o} (an octal escape)"))
+                break
+            if m and m.group(1) is None:
+                hexa = m.group(2)
+                octal = f"\\{int(hexa, 16):o}" if hexa else "the code in octal"
+                found.append((line, f"mivo's C has no hexadecimal escapes: \\x{hexa} is the "
+                                    f"letter x{' and the text ' + hexa if hexa else ''}; "
+                                    f"write {octal} (an octal escape)"))
+                break
     return found
 
 
