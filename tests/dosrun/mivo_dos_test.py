@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Tests of mivo-dos itself with the real tools (mivo, nasm, ld, DOSBox): the command line,
-build (.COM, .EXE past 64 KiB, the link map, -v), run (arguments, standard input, the
-output as the program writes it, standard error, exit status, the time limit, --window)
-and the messages for missing tools.
+build (.COM, .EXE past 64 KiB, the link map, -v, only the C library's modules that are
+referenced), run (arguments, standard input, the output as the program writes it, standard
+error, exit status, the time limit, --window, a stop from outside) and the messages for
+missing tools.
 
     tests/dosrun/mivo_dos_test.py --mivo BUILD/mivo
 
@@ -10,6 +11,7 @@ Status 77 (a skip) when dosbox, nasm or binutils are missing, except under CI=tr
 that is a failure."""
 
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -277,6 +279,23 @@ class MivoDosTest(unittest.TestCase):
         self.assertEqual(proc.stdout, b"looping\r\n")
         self.assertEqual(proc.stderr,
                          b"mivo-dos: LOOP.COM did not end within 2 seconds and was stopped\n")
+
+    def test_puts_alone_carries_no_printf(self):
+        # The C library's modules are linked only when referenced: hello, with one puts,
+        # has none of printf's or scanf's, and its size is the guide's.
+        shutil.copy(os.path.join(ROOT, "examples", "hello.c"), self.dir)
+        proc = self.mivo_dos("build", "--mivo", MIVO, "--map", "hello.c")
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        with open(os.path.join(self.dir, "HELLO.MAP")) as f:
+            modules = set(re.findall(r"libmivo\.a\((\w+)\.o\)", f.read()))
+        self.assertIn("puts", modules)
+        self.assertEqual(modules & {"printf", "format", "sprintf", "scan", "scanf"}, set())
+        with open(os.path.join(ROOT, "docs", "language.md")) as f:
+            claim = re.search(r"hello,\s+with one `puts`, is about ([0-9.]+) KB", f.read())
+        self.assertIsNotNone(claim, "docs/language.md no longer gives hello's size")
+        size = os.path.getsize(os.path.join(self.dir, "HELLO.COM"))
+        self.assertAlmostEqual(size / 1000, float(claim.group(1)), delta=0.1,
+                               msg=f"HELLO.COM is {size} bytes")
 
     def test_stopped_from_outside(self):
         # The reader of the output goes away, or SIGTERM or SIGHUP comes: mivo-dos ends
