@@ -1,6 +1,7 @@
 /* hilo: a keyboard game. I think of a number from 1 to 100 and you have ten
    tries to find it: type a guess and press Enter (Backspace takes back a
-   digit), and I answer higher or lower. Esc or Q gives up.
+   digit), and I answer higher or lower. Esc or Q gives up, and so does the
+   end of the input when it comes from a file.
 
        HILO [SEED]
 
@@ -9,6 +10,8 @@
    one the clock picks the game. Run it in a window with
    mivo-dos run --window hilo.c; the exit status is the number of tries, 0
    when the number was not found. */
+
+#include <stdio.h>
 
 #define TRIES 10
 #define ESC 27
@@ -27,7 +30,7 @@ guess()
             putchar('\n');
             return n;
         }
-        if (c == ESC || c == 'q' || c == 'Q')
+        if (c == EOF || c == ESC || c == 'q' || c == 'Q')
             return -1;
         if (c == BACKSPACE && digits > 0) {
             printf("\b \b");
