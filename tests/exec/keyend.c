@@ -1,8 +1,7 @@
 /* The keyboard calls at the end of a redirected standard input: getch and
    getche give EOF, kbhit gives 0, however often they are asked; before it,
    each key comes once. A loop that reads keys until EOF ends. */
-#include <dos.h>
-#include <stdio.h>
+#define EOF -1
 
 main()
 {
