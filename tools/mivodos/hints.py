@@ -35,6 +35,12 @@ def old_style(m):
 
 TYPE_WORDS = {"unsigned", "int", "char", "void"}
 
+
+def pointer_name(m):
+    """The name in the note on pointers to pointers: the one declared, else argv."""
+    return {"name": m.group("name") or m.group("array") or "argv"}
+
+
 # (pattern on the line's code view, only inside a function body, note, fields): {0}, {1}...
 # in the note are the pattern's groups, named ones are given by fields(match). The first
 # pattern that matches gives the note.
@@ -51,7 +57,7 @@ NOTES = (
     (rf"^\s*(?:extern\s+)?(?:{TYPE}\s*\**\s*)?({FUNCTION})\s*\([^)]*\b(?:{TYPE}|void)\b[^)]*\)\s*;",
      False, "mivo's C has no prototypes: a function is called without any declaration "
             "before its definition; leave this line out", None),
-    (rf"^\s*({FUNCTION})\s*\(\s*void\s*\)", False,
+    (rf"^\s*(?:void\s+)?({FUNCTION})\s*\(\s*void\s*\)", False,
      "an empty parameter list is written () in mivo's C: write {0}()", None),
     (rf"^\s*({TYPE}(?:\s*\*)*)\s*(main)\s*\(", False,
      "a function has no return type in mivo's C (every function returns int): "
@@ -61,9 +67,10 @@ NOTES = (
      "write {1}(...) without {0}", None),
     (rf"^\s*(?P<name>{FUNCTION})\s*\((?P<params>\s*(?:{TYPE}|void)\b[^)]*)", False,
      "mivo's C takes old-style parameter lists: write {definition} {{ ... }}", old_style),
-    (r"\*\s*\*|\bchar\s*\*\s*" + NAME + r"\s*\[\s*\]", False,
-     "mivo's C has no pointers to pointers: declare int *argv and cast each element, "
-     "as in (char *)argv[i]", None),
+    (rf"\*\s*\*\s*(?P<name>{NAME})?|\bchar\s*\*\s*(?P<array>{NAME})\s*\[\s*\]", False,
+     "mivo's C has no pointers to pointers or arrays of pointers: declare int *{name}, "
+     "whose elements are ints that hold addresses, and assign one to a char * to use it "
+     "(char *s; s = {name}[i];)", pointer_name),
     (rf"^\s*{TYPE}\b[^;(]*=", True,
      "block locals take no initializer in mivo's C: declare them first (int i;), then "
      "assign (i = 0;)", None),
@@ -72,7 +79,7 @@ NOTES = (
      "(int px[10], py[10];) or in a char array with offsets", None),
     (r"\bunion\b", False,
      "mivo's C has no union: use separate variables, or one char array read through a "
-     "cast pointer", None),
+     "pointer of the other type (int *p; p = buf;)", None),
     (r"\b(float|double)\b", False,
      "mivo's C has no {0} (no floating point): compute with int in fixed units, "
      "such as hundredths", None),
@@ -90,6 +97,9 @@ NOTES = (
     (r"\b(const|volatile|register|auto)\b", False,
      "mivo's C has no {0}: leave the word out", None),
     (r"//", False, "mivo's C has only /* ... */ comments: write /* ... */ for //", None),
+    (rf"\(\s*{TYPE}\s*\**\s*\)\s*[\w(]", True,
+     "mivo's C has no casts: assign the value to a variable of the type wanted "
+     "(assignment converts), or leave the cast out", None),
 )
 COMPILED_NOTES = tuple((re.compile(p), block, text, fields) for p, block, text, fields in NOTES)
 
