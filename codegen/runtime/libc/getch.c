@@ -1,9 +1,10 @@
 /* The keyboard through DOS: these read the standard input (the keyboard, or
    the file it is redirected from) without its buffer, so do not mix them
    with getchar on the same input. Each first writes out the buffered output
-   streams, so that a prompt shows. Ctrl-C is not checked by getch. At the
-   end of a redirected input getch and getche give EOF (-1) and kbhit 0:
-   DOS itself would go on giving the last character. */
+   streams, so that a prompt shows. Ctrl-C is not checked by getch and
+   getche. At the end of a redirected input getch and getche give EOF (-1)
+   and kbhit 0, where DOS's own calls would give the last character again
+   and again. */
 
 extern int exitfn;
 
@@ -52,16 +53,15 @@ getch()
 #endasm
 }
 
-/* The next key, echoed to the standard output (DOS function 01h). */
+/* The next key, as getch gives it, echoed to the standard output (written
+   there at once, after what the streams held). DOS function 01h would echo
+   to the screen, where a redirected output would not have it. */
 getche()
 {
-  if (exitfn) exitfn();
-  if (_inend()) return -1;
-#asm
- MOV AH,1
- INT 21H
- XOR AH,AH
-#endasm
+  int c;
+  c = getch();
+  if (c != -1) write(1, &c, 1);
+  return c;
 }
 
 /* 1 when a key (or a character of the redirected input) is waiting, else 0
