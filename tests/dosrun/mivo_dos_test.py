@@ -280,6 +280,19 @@ class MivoDosTest(unittest.TestCase):
         self.assertEqual(proc.stderr,
                          b"mivo-dos: LOOP.COM did not end within 2 seconds and was stopped\n")
 
+    def test_too_large_is_said_in_one_line(self):
+        # The checks of the linker scripts, without the addresses that then do not fit.
+        self.write("data.c", "char a[30000], b[30000], c[6000];\nmain()\n{\n}\n")
+        for output, message in (
+                ("DATA.COM", b"the program is too large for a .COM file: build a .EXE "
+                             b"(-o NAME.EXE), whose code and data may take 64 KiB each"),
+                ("DATA.EXE", b"the data of the program is larger than 64 KiB less 512 bytes "
+                             b"for the stack")):
+            with self.subTest(output=output):
+                proc = self.mivo_dos("build", "--mivo", MIVO, "data.c", "-o", output)
+                self.assertEqual((proc.returncode, proc.stderr),
+                                 (1, b"mivo-dos: " + message + b"\n"))
+
     def test_puts_alone_carries_no_printf(self):
         # The C library's modules are linked only when referenced: hello, with one puts,
         # has none of printf's or scanf's, and its size is the guide's.

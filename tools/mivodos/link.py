@@ -12,17 +12,18 @@ from .process import missing_tool, run
 
 def link_failure(stderr, objects, modules=None, script=None):
     """The BuildError for a failed ld run: the one place where ld's messages are turned
-    into what the user sees (in C terms, by linkmsg, when the modules are known). When ld
-    says nothing but the checks of the linker script (a program too large for its form),
-    those are the message, in the script's own words."""
+    into what the user sees (in C terms, by linkmsg, when the modules are known). A check
+    of the linker script that failed (a program too large for its form) is the message,
+    in the script's own words: what else ld says then (addresses that do not fit) follows
+    from it."""
     checks = set()
     if script is not None:
         with open(script) as f:
             checks = set(re.findall(r'ASSERT\(.*?"([^"]+)"\)', f.read()))
-    said = [line[4:] for line in stderr.splitlines() if line.strip()]
-    if checks and said and all(line.startswith("ld: ") for line in stderr.splitlines()
-                               if line.strip()) and set(said) <= checks:
-        return BuildError("\n".join(said))
+    failed = [line[4:] for line in stderr.splitlines()
+              if line.startswith("ld: ") and line[4:] in checks]
+    if failed:
+        return BuildError("\n".join(failed))
     return link_error(BuildError("ld failed:\n" + stderr), modules or [])
 
 
