@@ -280,6 +280,23 @@ class MivoDosTest(unittest.TestCase):
         self.assertEqual(proc.stderr,
                          b"mivo-dos: LOOP.COM did not end within 2 seconds and was stopped\n")
 
+    def test_files_that_cannot_be_written(self):
+        # Said in a line, before anything is built where it can be known, never a traceback.
+        self.write("hello.c", 'main()\n{\n    puts("hi");\n}\n')
+        os.mkdir(os.path.join(self.dir, "adir"))
+        for args, message in (
+                (["-o", "nodir/X.COM"], b"cannot write nodir/X.COM: there is no folder nodir"),
+                (["--map", "-o", "nodir/X.EXE"],
+                 b"cannot write nodir/X.EXE: there is no folder nodir"),
+                (["-o", "adir"], b"cannot write adir: Is a directory"),
+                (["--keep", "hello.c/k"], b"--keep hello.c/k: Not a directory")):
+            with self.subTest(args=args):
+                proc = self.mivo_dos("build", "--mivo", MIVO, "hello.c", *args)
+                self.assertEqual((proc.returncode, proc.stderr),
+                                 (1, b"mivo-dos: " + message + b"\n"))
+        self.assertEqual(sorted(os.listdir(self.dir)), ["adir", "hello.c"])
+        self.assertEqual(os.listdir(os.path.join(self.dir, "adir")), [])
+
     def test_too_large_is_said_in_one_line(self):
         # The checks of the linker scripts, without the addresses that then do not fit.
         self.write("data.c", "char a[30000], b[30000], c[6000];\nmain()\n{\n}\n")

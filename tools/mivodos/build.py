@@ -39,9 +39,16 @@ def build(opts, layout, log=None):
     for s in opts.sources:
         if not os.path.isfile(s):
             raise BuildError(f"{s}: no such file")
+    for written in (out, opts.map if isinstance(opts.map, str) else None):
+        folder = os.path.dirname(written) if written else ""
+        if folder and not os.path.isdir(folder):
+            raise BuildError(f"cannot write {written}: there is no folder {folder}")
     mivo = layout.find_mivo(opts.mivo) if c_files or not opts.nolib else None
     work = opts.keep or tempfile.mkdtemp(prefix="mivo-dos-")
-    os.makedirs(work, exist_ok=True)
+    try:
+        os.makedirs(work, exist_ok=True)
+    except OSError as err:
+        raise BuildError(f"--keep {work}: {err.strerror}")
     try:
         objects, modules = [], []  # modules: the objects as linkmsg names them
 

@@ -238,4 +238,8 @@ def main(argv=None):
         os.dup2(devnull, sys.stdout.fileno())
         os.dup2(devnull, sys.stderr.fileno())
         return BROKEN_PIPE_STATUS
+    except OSError as err:  # a file mivo-dos itself could not read or write
+        name = f"{err.filename}: " if err.filename else ""
+        sys.stderr.write(f"{PROG}: {name}{err.strerror or err}\n")
+        return 1
 

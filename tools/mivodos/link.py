@@ -2,6 +2,7 @@
 or a .EXE file through mivodos.exe."""
 
 import re
+import shutil
 import subprocess
 
 from . import exe as exefile
@@ -49,10 +50,13 @@ def link(objects, script, elf_path, map_path=None, log=None, modules=None):
 
 def write_program(elf_path, out_path, exe, work, log=None):
     """Writes the linked program as a .COM image (exe False) or as a .EXE file."""
-    if not exe:
-        run(["objcopy", "-O", "binary", "-R", ".relocs", elf_path, out_path], "objcopy", log=log)
-        return
     image = f"{work}/image.bin"
+    if not exe:
+        # Into the build's folder first: a program that cannot be written is then said so
+        # in the system's words (objcopy's are misleading).
+        run(["objcopy", "-O", "binary", "-R", ".relocs", elf_path, image], "objcopy", log=log)
+        write_file(out_path, image)
+        return
     relocs = f"{work}/relocs.bin"
     run(["objcopy", "-O", "binary", "-R", ".relocs", elf_path, image], "objcopy", log=log)
     run(["objcopy", "-O", "binary", "-j", ".relocs", elf_path, relocs], "objcopy", log=log)
@@ -68,5 +72,15 @@ def write_program(elf_path, out_path, exe, work, log=None):
         reloc_bytes = f.read()
     fixups = [int.from_bytes(reloc_bytes[i:i + 2], "little") for i in range(0, len(reloc_bytes), 2)]
     data = exefile.mz_file(image_bytes, fixups, values["__mivo_dseg"], values["__mivo_data_size"])
-    with open(out_path, "wb") as f:
+    with open(image, "wb") as f:
         f.write(data)
+    write_file(out_path, image)
+
+
+def write_file(out_path, path):
+    """Copies the finished program to its place; a BuildError when that cannot be done."""
+    try:
+        shutil.copyfile(path, out_path)
+        shutil.copymode(path, out_path)  # objcopy makes the program executable
+    except OSError as err:
+        raise BuildError(f"cannot write {out_path}: {err.strerror}")
