@@ -4,12 +4,14 @@ library and, last, the run-time library, into a .COM or .EXE program."""
 
 import os
 import shutil
+import sys
 import tempfile
 from pathlib import Path
 
 from . import library
 from .assemble import assemble
-from .compile import compile_c, translate_error
+from .compile import TRANSLATE_ERROR, compile_c, translate_error
+from .diagnostics import ReportedError
 from .errors import BuildError
 from .link import link, write_program
 from .linkmsg import Module
@@ -27,6 +29,23 @@ def default_output(sources):
     """HELLO.COM for hello.c: the first source's base name in upper case, in the current
     directory."""
     return os.path.splitext(os.path.basename(sources[0]))[0].upper() + ".COM"
+
+
+def asm_error(asm_path, err):
+    """The translator's error in one of the user's .asm modules as a C diagnostic is shown:
+    FILE:LINE: error: MESSAGE, then the line as it stands in the file."""
+    m = TRANSLATE_ERROR.match(str(err))
+    if not m or m.group(1) != str(asm_path):
+        return err
+    number = int(m.group(2))
+    try:
+        with open(asm_path, "rb") as f:
+            lines = f.read().decode("latin-1").splitlines()
+    except OSError:
+        return err
+    text = lines[number - 1] if 0 < number <= len(lines) else ""
+    sys.stderr.write(f"{asm_path}:{number}: error: {m.group(3)}\n{text}\n")
+    return ReportedError()
 
 
 def build(opts, layout, log=None):
@@ -74,7 +93,10 @@ def build(opts, layout, log=None):
                 raise translate_error(program, err, prog_asm)
             modules.append(Module(objects[-1], "the program", program))
         for a in asm_files:
-            objects.append(assemble(a, module_object(a), exe=exe, log=log))
+            try:
+                objects.append(assemble(a, module_object(a), exe=exe, log=log))
+            except BuildError as err:
+                raise asm_error(a, err)
             modules.append(Module(objects[-1], a))
         # The C library, then the run-time library last: its DATA ends where the heap begins.
         objects += library.for_build(layout, mivo, not opts.no_optimize, exe, not opts.nolib,
