@@ -385,6 +385,24 @@ class MivoDosTest(unittest.TestCase):
         self.assertEqual((proc.stdout, proc.returncode), (f"{value}\r\n".encode(), 0),
                          proc.stderr)
 
+    def test_no_compiler_built_yet(self):
+        # A source tree before tools/setup.sh: the message says what builds the compiler.
+        tree = os.path.join(self.dir, "tree")
+        shutil.copytree(os.path.join(ROOT, "tools"), os.path.join(tree, "tools"),
+                        ignore=shutil.ignore_patterns("__pycache__"))
+        shutil.copytree(os.path.join(ROOT, "codegen", "runtime"),
+                        os.path.join(tree, "codegen", "runtime"))
+        self.write("hello.c", 'main()\n{\n    puts("hi");\n}\n')
+        env = {k: v for k, v in os.environ.items() if k != "MIVO"}
+        env["PATH"] = os.pathsep.join(p for p in env.get("PATH", "").split(os.pathsep)
+                                      if not os.path.isfile(os.path.join(p, "mivo")))
+        proc = subprocess.run([sys.executable, os.path.join(tree, "tools", "mivo-dos"), "run",
+                               "hello.c"], cwd=self.dir, env=env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        self.assertEqual((proc.returncode, proc.stderr.decode()), (1,
+                         f"mivo-dos: mivo not found: there is no {tree}/build/mivo; "
+                         f"{tree}/tools/setup.sh builds it (or name one with --mivo)\n"))
+
     def test_missing_tools(self):
         # A PATH with every program the tools need but one.
         for missing, message in (("dosbox", b"mivo-dos: dosbox is not installed"),

@@ -57,7 +57,12 @@ class Layout:
                 return os.path.abspath(c)
         if explicit:
             raise BuildError(f"{explicit}: no such program")
-        raise BuildError("mivo not found: build it (cmake --build build) or name it with --mivo")
+        if not self.installed:
+            raise BuildError(f"mivo not found: there is no {self.default_mivo}; "
+                             f"{self.root / 'tools' / 'setup.sh'} builds it "
+                             "(or name one with --mivo)")
+        raise BuildError(f"mivo not found: there is no {self.default_mivo} "
+                         "(name one with --mivo)")
 
     def library_dir(self, mivo):
         """Where the compiled C library for this compiler is: installed, the one in share;
