@@ -9,20 +9,13 @@
 #include <initializer_list>
 
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 namespace mivo::platform {
 namespace {
 
-// Set by the SIGINT, SIGTERM and SIGHUP handler, cleared when the run is reset.
-volatile std::sig_atomic_t interrupt_flag = 0;
-
-// Test replacement for the terminal; nullptr when the terminal is used.
-const char* console_data = nullptr;
-std::size_t console_size = 0;
-std::size_t console_pos = 0;
-
 extern "C" void on_interrupt(int) {
-  interrupt_flag = 1;
+  state.interrupt_flag = 1;
 }
 
 // Reads from the terminal until a newline or the end of its input. A Ctrl-C
@@ -30,7 +23,7 @@ extern "C" void on_interrupt(int) {
 void wait_for_newline(int fd) {
   std::array<char, 128> chunk{};
   for (;;) {
-    if (interrupt_flag != 0) {
+    if (state.interrupt_flag != 0) {
       ::close(fd);
       end_run(2);
     }
@@ -42,9 +35,9 @@ void wait_for_newline(int fd) {
 
 // The same wait on the test source: consumes up to its next newline.
 void wait_for_source_newline() {
-  if (interrupt_flag != 0) end_run(2);
-  while (console_pos < console_size) {
-    if (console_data[console_pos++] == '\n') return;
+  if (state.interrupt_flag != 0) end_run(2);
+  while (process.console_pos < process.console_size) {
+    if (process.console_data[process.console_pos++] == '\n') return;
   }
 }
 
@@ -59,17 +52,17 @@ void install_interrupt_handler() {
 }
 
 bool interrupt_pending() {
-  return interrupt_flag != 0;
+  return state.interrupt_flag != 0;
 }
 
 void clear_interrupt() {
-  interrupt_flag = 0;
+  state.interrupt_flag = 0;
 }
 
 void pause_for_enter() {
   flush(kStderr);
   flush(kStdout);
-  if (console_data != nullptr) {
+  if (process.console_data != nullptr) {
     wait_for_source_newline();
     return;
   }
@@ -80,9 +73,9 @@ void pause_for_enter() {
 }
 
 void set_console_source(const char* data, std::size_t size) {
-  console_data = data;
-  console_size = data == nullptr ? 0 : size;
-  console_pos = 0;
+  process.console_data = data;
+  process.console_size = data == nullptr ? 0 : size;
+  process.console_pos = 0;
 }
 
 }  // namespace mivo::platform

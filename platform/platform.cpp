@@ -10,55 +10,19 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/platform_internal.h"
+
 namespace mivo::platform {
+
+PlatformState state;
+ProcessState process;
+
 namespace {
 
-constexpr int kInBytes = 8192;
-constexpr int kOutBytes = 8192;
 constexpr char kCtrlZ = 0x1A;
-constexpr int kNameBytes = 4096;
 // A run of this many NUL bytes is no text: an endless source of them (such
 // as /dev/zero) would otherwise be read for ever as blank lines.
 constexpr int kNulRunLimit = 64 * 1024;
-
-// One handle: the descriptor behind it with its two buffers. A handle is
-// open for reading or for writing, never both.
-struct Handle {
-  bool open;
-  bool writing;
-  bool crlf;     // newline goes out as CR LF
-  bool failed;   // a write on this handle has failed
-  bool ended;    // end of file or Ctrl-Z met: nothing more is delivered
-  bool owns_fd;  // the descriptor is closed with the handle
-  bool lost;     // a standard descriptor that was closed when the program started
-  int fd;
-  int nul_run;  // NUL bytes read in a row
-  int in_pos;   // next unread byte of in_buf
-  int in_len;   // bytes held in in_buf
-  int out_len;  // bytes waiting in out_buf
-  std::array<char, kInBytes> in_buf;
-  std::array<char, kOutBytes> out_buf;
-  std::array<char, kNameBytes> name;  // for messages; "standard input" for handle 0
-};
-
-// The handle table; index = handle number.
-std::array<Handle, kMaxHandles> handles;
-
-// Test redirections; reset() leaves them as they are so that a test can set
-// them before calling the entry, which resets the layer first.
-std::string* stdout_sink = nullptr;
-std::string* stderr_sink = nullptr;
-const char* stdin_data = nullptr;
-std::size_t stdin_size = 0;
-std::size_t stdin_pos = 0;
-bool quiet_stderr = false;
-
-// Told about failed writes while a run compiles; cleared by reset().
-WriteErrorHandler write_error_handler = nullptr;
-
-// The standard descriptors that were closed when the program started; they
-// hold /dev/null since, so that no file opened later takes their numbers.
-std::array<bool, 3> closed_at_start{};
 
 [[nodiscard]] bool valid(int handle) {
   return handle >= 0 && handle < kMaxHandles;
@@ -66,13 +30,13 @@ std::array<bool, 3> closed_at_start{};
 
 [[nodiscard]] Handle* writable(int handle) {
   if (!valid(handle)) return nullptr;
-  Handle& h = handles[handle];
+  Handle& h = state.handles[handle];
   return h.open && h.writing ? &h : nullptr;
 }
 
 [[nodiscard]] Handle* readable(int handle) {
   if (!valid(handle)) return nullptr;
-  Handle& h = handles[handle];
+  Handle& h = state.handles[handle];
   return h.open && !h.writing ? &h : nullptr;
 }
 
@@ -115,12 +79,12 @@ void flush_handle(int handle, Handle& h) {
   if (h.out_len == 0) return;
   const auto size = static_cast<std::size_t>(h.out_len);
   h.out_len = 0;
-  if (handle == kStdout && stdout_sink != nullptr) {
-    stdout_sink->append(h.out_buf.data(), size);
-  } else if (handle == kStderr && quiet_stderr) {
+  if (handle == kStdout && process.stdout_sink != nullptr) {
+    process.stdout_sink->append(h.out_buf.data(), size);
+  } else if (handle == kStderr && process.quiet_stderr) {
     // discarded
-  } else if (handle == kStderr && stderr_sink != nullptr) {
-    stderr_sink->append(h.out_buf.data(), size);
+  } else if (handle == kStderr && process.stderr_sink != nullptr) {
+    process.stderr_sink->append(h.out_buf.data(), size);
   } else if (h.lost || (!h.failed && !write_all(h.fd, h.out_buf.data(), size))) {
     h.failed = true;
   }
@@ -130,7 +94,7 @@ void flush_handle(int handle, Handle& h) {
 // the handle has failed.
 void flush_and_check(int handle, Handle& h) {
   flush_handle(handle, h);
-  if (h.failed && write_error_handler != nullptr) write_error_handler(handle);
+  if (h.failed && state.write_error_handler != nullptr) state.write_error_handler(handle);
 }
 
 void put_byte(int handle, Handle& h, char c) {
@@ -187,11 +151,11 @@ void flush_if_writable(int handle) {
 [[nodiscard]] bool refill(int handle, Handle& h) {
   h.in_pos = 0;
   h.in_len = 0;
-  if (handle == kStdin && stdin_data != nullptr) {
-    std::size_t n = stdin_size - stdin_pos;
+  if (handle == kStdin && process.stdin_data != nullptr) {
+    std::size_t n = process.stdin_size - process.stdin_pos;
     if (n > static_cast<std::size_t>(kInBytes)) n = kInBytes;
-    std::memcpy(h.in_buf.data(), stdin_data + stdin_pos, n);
-    stdin_pos += n;
+    std::memcpy(h.in_buf.data(), process.stdin_data + process.stdin_pos, n);
+    process.stdin_pos += n;
     h.in_len = static_cast<int>(n);
     return n > 0;
   }
@@ -253,17 +217,16 @@ void flush_if_writable(int handle) {
 }
 
 void open_standard_handles() {
-  init_handle(handles[kStdin], STDIN_FILENO, false, false, "standard input");
-  init_handle(handles[kStdout], STDOUT_FILENO, true, false, "standard output");
-  init_handle(handles[kStderr], STDERR_FILENO, true, false, "standard error");
+  init_handle(state.handles[kStdin], STDIN_FILENO, false, false, "standard input");
+  init_handle(state.handles[kStdout], STDOUT_FILENO, true, false, "standard output");
+  init_handle(state.handles[kStderr], STDERR_FILENO, true, false, "standard error");
   for (int handle = kStdin; handle <= kStderr; ++handle) {
-    handles[handle].lost = closed_at_start[handle];
+    state.handles[handle].lost = process.closed_at_start[handle];
   }
 }
 
-// Every handle closed; used once before the first reset.
+// The standard handles open before the first reset.
 [[nodiscard]] bool start_up() {
-  for (Handle& h : handles) h.open = false;
   open_standard_handles();
   return true;
 }
@@ -280,14 +243,14 @@ void guard_standard_descriptors() {
       if (null >= 0) ::close(null);
       continue;
     }
-    closed_at_start[fd] = true;
-    handles[fd].lost = true;
+    process.closed_at_start[fd] = true;
+    state.handles[fd].lost = true;
   }
 }
 
 int open_file(const char* name, OpenMode mode) {
   int handle = 3;
-  while (handle < kMaxHandles && handles[handle].open) ++handle;
+  while (handle < kMaxHandles && state.handles[handle].open) ++handle;
   if (handle == kMaxHandles || name == nullptr || name[0] == '\0') return kNoHandle;
   const bool writing = mode == OpenMode::Write;
   const int flags = writing ? (O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC) : (O_RDONLY | O_CLOEXEC);
@@ -305,13 +268,13 @@ int open_file(const char* name, OpenMode mode) {
     ::close(fd);
     return kNoHandle;
   }
-  init_handle(handles[handle], fd, writing, true, name);
+  init_handle(state.handles[handle], fd, writing, true, name);
   return handle;
 }
 
 void close_file(int handle) {
-  if (!valid(handle) || !handles[handle].open) return;
-  Handle& h = handles[handle];
+  if (!valid(handle) || !state.handles[handle].open) return;
+  Handle& h = state.handles[handle];
   if (h.writing) flush_handle(handle, h);
   if (h.owns_fd) {
     if (::close(h.fd) != 0 && h.writing) h.failed = true;
@@ -324,7 +287,7 @@ void close_all() {
 }
 
 bool is_open(int handle) {
-  return valid(handle) && handles[handle].open;
+  return valid(handle) && state.handles[handle].open;
 }
 
 bool same_file(const char* a, const char* b) {
@@ -337,7 +300,8 @@ bool same_open_file(int a, int b) {
   if (a == b || !is_open(a) || !is_open(b)) return false;
   struct stat sa {};
   struct stat sb {};
-  if (::fstat(handles[a].fd, &sa) != 0 || ::fstat(handles[b].fd, &sb) != 0) return false;
+  if (::fstat(state.handles[a].fd, &sa) != 0 || ::fstat(state.handles[b].fd, &sb) != 0)
+    return false;
   return S_ISREG(sa.st_mode) && same_inode(sa, sb);
 }
 
@@ -447,11 +411,11 @@ void flush(int handle) {
 }
 
 bool write_failed(int handle) {
-  return valid(handle) && handles[handle].failed;
+  return valid(handle) && state.handles[handle].failed;
 }
 
 void set_write_error_handler(WriteErrorHandler handler) {
-  write_error_handler = handler;
+  state.write_error_handler = handler;
 }
 
 void ignore_write_signals() {
@@ -460,7 +424,7 @@ void ignore_write_signals() {
 }
 
 bool stdout_is_console() {
-  return stdout_sink == nullptr && ::isatty(STDOUT_FILENO) == 1;
+  return process.stdout_sink == nullptr && ::isatty(STDOUT_FILENO) == 1;
 }
 
 void end_run(int status) {
@@ -469,18 +433,18 @@ void end_run(int status) {
 
 void set_stdout_sink(std::string* sink) {
   flush_if_writable(kStdout);
-  stdout_sink = sink;
+  process.stdout_sink = sink;
 }
 
 void set_stderr_sink(std::string* sink) {
   flush_if_writable(kStderr);
-  stderr_sink = sink;
+  process.stderr_sink = sink;
 }
 
 void set_stdin_source(const char* data, std::size_t size) {
-  stdin_data = data;
-  stdin_size = data == nullptr ? 0 : size;
-  stdin_pos = 0;
+  process.stdin_data = data;
+  process.stdin_size = data == nullptr ? 0 : size;
+  process.stdin_pos = 0;
   if (Handle* h = readable(kStdin)) {
     h->in_pos = 0;
     h->in_len = 0;
@@ -490,15 +454,13 @@ void set_stdin_source(const char* data, std::size_t size) {
 
 void set_quiet_stderr(bool quiet) {
   flush_if_writable(kStderr);
-  quiet_stderr = quiet;
+  process.quiet_stderr = quiet;
 }
 
 void reset() {
   close_all();
-  for (Handle& h : handles) h.failed = false;
+  state = {};
   open_standard_handles();
-  clear_interrupt();
-  write_error_handler = nullptr;
 }
 
 }  // namespace mivo::platform
