@@ -100,6 +100,12 @@ void emit(PCode pcode, std::int16_t operand = 0);
 // Issues a PCode that moves SP for code that leaves early (return, break,
 // continue); the code after it is compiled at the level it had.
 void emit_keeping_level(PCode pcode, std::int16_t operand);
+// A function's code begins with SP at BP: stack level 0.
+void start_function_level();
+// The level at which code goes on after code that has left the function
+// (a block whose last statement is a return or a goto): set without code
+// to move SP, which nothing reaches.
+void resume_at_level(std::int16_t level);
 void stage_begin(StagePos& before, StagePos& start);
 void stage_end(StagePos before, StagePos start);
 void stage_flush();

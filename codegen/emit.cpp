@@ -58,6 +58,14 @@ void emit_keeping_level(PCode pcode, std::int16_t operand) {
   stack_level = level;
 }
 
+void start_function_level() {
+  stack_level = 0;
+}
+
+void resume_at_level(std::int16_t level) {
+  stack_level = level;
+}
+
 // Opens a region; before is the write position on entry (kNoPos when staging
 // was off), start the position where the region begins.
 void stage_begin(StagePos& before, StagePos& start) {

@@ -104,7 +104,7 @@ void define_function() {
   enter_function_name();
   codegen::declare_public(input::name_buffer, Identity::IdFunction);
   read_parameter_list();
-  codegen::stack_level = 0;
+  codegen::start_function_level();
   arg_top = add16(arg_bytes, 2);
   read_argument_declarations();
   codegen::emit(codegen::PCode::ENTER, 0);

@@ -29,7 +29,7 @@ void compile_block() {
   --block_depth;
   if (block_depth != 0) {
     if (left_function()) {
-      codegen::stack_level = entry_level;
+      codegen::resume_at_level(entry_level);
     } else {
       codegen::emit(PCode::ADJ_SP, entry_level);
     }
