@@ -56,8 +56,8 @@ void compile_run(int argc, const char* const* argv) {
   platform::set_write_error_handler(output::report_write_error);
   input::set_next_input_hook(open_next_input);
   write_banner();
-  word_count = argc;
-  words = argv;
+  state.word_count = argc;
+  state.words = argv;
   parse_options();
   open_next_input();
   input::preprocess_line();

@@ -14,10 +14,5 @@ struct DriverState {
   int inputs_started = 0;
 };
 extern DriverState state;
-// The fields under their own names.
-inline auto& word_count = state.word_count;
-inline auto& words = state.words;
-inline auto& next_arg = state.next_arg;
-inline auto& inputs_started = state.inputs_started;
 
 }  // namespace mivo::driver

@@ -59,7 +59,7 @@ void open_named_input(const char* word) {
   input::source_file = open_or_fail(input_name.data(), platform::OpenMode::Read);
   if (platform::same_open_file(input::source_file, output::options.output_file))
     open_error(input_name.data());
-  if (inputs_started == 0 && platform::stdout_is_console()) {
+  if (state.inputs_started == 0 && platform::stdout_is_console()) {
     build_output_name(word);
     if (platform::same_file(output_name.data(), input_name.data())) {
       open_error(output_name.data());
@@ -68,7 +68,7 @@ void open_named_input(const char* word) {
     output::options.output_name = output_name.data();
   }
   platform::set_crlf(output::options.output_file, true);
-  inputs_started = 1;
+  state.inputs_started = 1;
 }
 
 }  // namespace
@@ -84,15 +84,15 @@ int open_or_fail(const char* name, platform::OpenMode mode) {
 void open_next_input() {
   input::source_file = platform::kNoHandle;
   for (;;) {
-    ++next_arg;
-    if (next_arg >= word_count) break;
-    const char* word = words[next_arg];
+    ++state.next_arg;
+    if (state.next_arg >= state.word_count) break;
+    const char* word = state.words[state.next_arg];
     if (word[0] == '-' || word[0] == '/') continue;
     open_named_input(word);
     input::discard_line();
     return;
   }
-  if (inputs_started == 0) {
+  if (state.inputs_started == 0) {
     // Standard input that is the output file would read the output back.
     if (platform::same_open_file(platform::kStdin, output::options.output_file)) {
       open_error("standard input");
@@ -102,7 +102,7 @@ void open_next_input() {
   } else {
     input::end_of_input = true;
   }
-  ++inputs_started;
+  ++state.inputs_started;
   input::discard_line();
 }
 

@@ -61,8 +61,8 @@ void apply_option(const char* word) {
 void parse_options() {
   symbols::label_counter = 0;
   output::options = {};
-  for (int i = 1; i < word_count; ++i) {
-    const char* word = words[i];
+  for (int i = 1; i < state.word_count; ++i) {
+    const char* word = state.words[i];
     if (word[0] == '-' || word[0] == '/') apply_option(word);
   }
 }

@@ -15,8 +15,8 @@ using codegen::PCode;
 void compile_block() {
   const std::int16_t entry_level = codegen::stack_level;
   const std::int16_t entry_top = symbols::local_top;
-  decl_bytes = 0;
-  ++block_depth;
+  state.function.decl_bytes = 0;
+  ++state.function.block_depth;
   while (!input::match_text("}")) {
     // The input may end while the last line still holds statements (a
     // comment left open at the end): those are compiled before the block ends.
@@ -26,8 +26,8 @@ void compile_block() {
     }
     compile_statement();
   }
-  --block_depth;
-  if (block_depth != 0) {
+  --state.function.block_depth;
+  if (state.function.block_depth != 0) {
     if (left_function()) {
       codegen::resume_at_level(entry_level);
     } else {
@@ -35,7 +35,7 @@ void compile_block() {
     }
   }
   symbols::release_locals(entry_top);
-  decl_bytes = -1;
+  state.function.decl_bytes = -1;
 }
 
 // The optional value and the function exit; code after the return is

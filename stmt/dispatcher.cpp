@@ -48,7 +48,7 @@ bool keyword_statement(const std::array<KeywordStatement, N>& rows) {
     if (!input::match_word(row.keyword)) continue;
     row.compile();
     if (row.needs_semicolon) input::require_semicolon();
-    last_statement = row.kind;
+    state.function.last_statement = row.kind;
     return true;
   }
   return false;
@@ -59,10 +59,10 @@ bool keyword_statement(const std::array<KeywordStatement, N>& rows) {
 bool local_declaration() {
   symbols::DataType type;
   if (!symbols::match_type(type)) return false;
-  if (switch_active) input::report_error("not allowed in switch");
-  if (goto_used) input::report_error("not allowed with goto");
-  if (decl_bytes < 0) input::report_error("must declare first in block");
-  decl::declare_locals(type, decl_bytes);
+  if (state.switch_active) input::report_error("not allowed in switch");
+  if (state.function.goto_used) input::report_error("not allowed with goto");
+  if (state.function.decl_bytes < 0) input::report_error("must declare first in block");
+  decl::declare_locals(type, state.function.decl_bytes);
   input::require_semicolon();
   return true;
 }
@@ -70,12 +70,15 @@ bool local_declaration() {
 // The first other statement of a block allocates everything declared at
 // its head with one stack adjustment.
 void close_declarations() {
-  if (decl_bytes < 0) return;
+  StmtState::Function& function = state.function;
+  if (function.decl_bytes < 0) return;
   // The record only grows within a function: a later nested block without
   // locals must not hide an earlier one's from goto.
-  if (block_depth > 1 && decl_bytes > nested_local_bytes) nested_local_bytes = decl_bytes;
-  codegen::emit(codegen::PCode::ADJ_SP, sub16(codegen::stack_level, decl_bytes));
-  decl_bytes = -1;
+  if (function.block_depth > 1 && function.decl_bytes > function.nested_local_bytes) {
+    function.nested_local_bytes = function.decl_bytes;
+  }
+  codegen::emit(codegen::PCode::ADJ_SP, sub16(codegen::stack_level, function.decl_bytes));
+  function.decl_bytes = -1;
 }
 
 // The first test that succeeds decides the kind of statement.
@@ -86,7 +89,7 @@ void dispatch() {
   }
   if (keyword_statement(kLeadingKeywords)) return;
   if (compile_label()) {
-    last_statement = StmtLabel;
+    state.function.last_statement = StmtLabel;
     return;
   }
   if (keyword_statement(kTrailingKeywords)) return;
@@ -96,23 +99,23 @@ void dispatch() {
   }
   if (input::match_text("#asm")) {
     input::copy_asm_block();
-    last_statement = StmtAsm;
+    state.function.last_statement = StmtAsm;
     return;
   }
   expr::compile_expression(false);
   input::require_semicolon();
-  last_statement = StmtExpr;
+  state.function.last_statement = StmtExpr;
 }
 
 }  // namespace
 
 // One statement of a function body; returns the kind compiled last.
 StatementKind compile_statement() {
-  if (input::line.cur_char == 0 && input::end_of_input) return last_statement;
-  if (local_declaration()) return last_statement;
+  if (input::line.cur_char == 0 && input::end_of_input) return state.function.last_statement;
+  if (local_declaration()) return state.function.last_statement;
   close_declarations();
   dispatch();
-  return last_statement;
+  return state.function.last_statement;
 }
 
 }  // namespace mivo::stmt

@@ -19,10 +19,10 @@ constexpr DataType kLabelDefined = static_cast<DataType>(1);
 // goto name; -- no stack adjustment is written, so goto and locals of
 // nested blocks exclude each other.
 void compile_goto() {
-  if (nested_local_bytes > 0) {
+  if (state.function.nested_local_bytes > 0) {
     input::report_error("not allowed with block-locals");
   } else {
-    goto_used = true;
+    state.function.goto_used = true;
   }
   if (input::scan_name(input::name_buffer)) {
     codegen::emit(PCode::JMP_L, label_number(false));

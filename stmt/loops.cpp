@@ -19,7 +19,7 @@ void compile_if() {
   // each branch starts from StmtIf: the then branch must not inherit a return
   // from before the if, nor the else branch one from the then branch (a block
   // in it would then skip the release of its locals).
-  last_statement = StatementKind::StmtIf;
+  state.function.last_statement = StatementKind::StmtIf;
   compile_statement();
   if (!input::match_word("else")) {
     codegen::emit(PCode::LABEL, false_label);
@@ -28,7 +28,7 @@ void compile_if() {
   const std::int16_t end_label = symbols::new_label();
   if (!left_function()) codegen::emit(PCode::JMP_L, end_label);
   codegen::emit(PCode::LABEL, false_label);
-  last_statement = StatementKind::StmtIf;
+  state.function.last_statement = StatementKind::StmtIf;
   compile_statement();
   codegen::emit(PCode::LABEL, end_label);
 }

@@ -60,16 +60,6 @@ struct StmtState {
   std::int16_t default_label = 0;  // of the innermost switch, 0 for none
 };
 extern StmtState state;
-// The fields under their own names.
-inline auto& last_statement = state.function.last_statement;
-inline auto& decl_bytes = state.function.decl_bytes;
-inline auto& block_depth = state.function.block_depth;
-inline auto& nested_local_bytes = state.function.nested_local_bytes;
-inline auto& goto_used = state.function.goto_used;
-inline auto& switch_active = state.switch_active;
-inline auto& case_table = state.case_table;
-inline auto& case_next = state.case_next;
-inline auto& default_label = state.default_label;
 
 using symbols::sub16;
 

@@ -7,7 +7,8 @@ namespace mivo::stmt {
 StmtState state;
 
 bool left_function() {
-  return last_statement == StatementKind::StmtReturn || last_statement == StatementKind::StmtGoto;
+  const StatementKind last = state.function.last_statement;
+  return last == StatementKind::StmtReturn || last == StatementKind::StmtGoto;
 }
 
 void reset_function_state() {

@@ -17,12 +17,12 @@ namespace {
 // The dispatch table of the switch whose entries begin at first.
 void write_dispatch(int first) {
   codegen::emit(PCode::SWITCH_CALL, 0);
-  for (int entry = first; entry < case_next; ++entry) {
-    codegen::emit(PCode::DW_LABEL, case_table[entry].label);
-    codegen::emit(PCode::DW_VAL, case_table[entry].value);
+  for (int entry = first; entry < state.case_next; ++entry) {
+    codegen::emit(PCode::DW_LABEL, state.case_table[entry].label);
+    codegen::emit(PCode::DW_VAL, state.case_table[entry].value);
   }
   codegen::emit(PCode::DW_VAL, 0);
-  if (default_label != 0) codegen::emit(PCode::JMP_L, default_label);
+  if (state.default_label != 0) codegen::emit(PCode::JMP_L, state.default_label);
 }
 
 }  // namespace
@@ -30,9 +30,9 @@ void write_dispatch(int first) {
 // selector, JMP D, body, JMP X, D:, dispatch, X: -- nested switches add
 // their entries after the open ones and give them back at their end.
 void compile_switch() {
-  const bool outer_active = switch_active;
-  const std::int16_t outer_default = default_label;
-  const int first_entry = case_next;
+  const bool outer_active = state.switch_active;
+  const std::int16_t outer_default = state.default_label;
+  const int first_entry = state.case_next;
   symbols::ControlFrame frame;
   symbols::push_control(frame, codegen::stack_level);
   // continue passes through a switch to the enclosing loop.
@@ -40,8 +40,8 @@ void compile_switch() {
   input::require_token("(");
   expr::compile_expression(true);
   input::require_token(")");
-  default_label = 0;
-  switch_active = true;
+  state.default_label = 0;
+  state.switch_active = true;
   const std::int16_t dispatch_label = symbols::new_label();
   codegen::emit(PCode::JMP_L, dispatch_label);
   compile_statement();
@@ -50,19 +50,19 @@ void compile_switch() {
   write_dispatch(first_entry);
   codegen::emit(PCode::LABEL, frame.exit_label);
   symbols::pop_control();
-  case_next = first_entry;
-  default_label = outer_default;
-  switch_active = outer_active;
+  state.case_next = first_entry;
+  state.default_label = outer_default;
+  state.switch_active = outer_active;
 }
 
 // case value: -- the label is written before the value is read.
 void compile_case() {
-  if (!switch_active) input::report_error("not in switch");
-  if (case_next > case_limit) {
+  if (!state.switch_active) input::report_error("not in switch");
+  if (state.case_next > case_limit) {
     input::report_error("too many cases");
     return;
   }
-  CaseEntry& entry = case_table[case_next];
+  CaseEntry& entry = state.case_table[state.case_next];
   entry.label = symbols::new_label();
   codegen::emit(PCode::LABEL, entry.label);
   std::int16_t value = 0;
@@ -70,17 +70,17 @@ void compile_case() {
   // failed expression left behind.
   if (expr::constant_expression(value) == symbols::DataType::TyNone) value = 0;
   entry.value = value;
-  ++case_next;
+  ++state.case_next;
   input::require_token(":");
 }
 
 // default: -- a later default replaces an earlier one.
 void compile_default() {
-  if (switch_active && default_label != 0) input::report_error("multiple defaults");
-  if (!switch_active) input::report_error("not in switch");
+  if (state.switch_active && state.default_label != 0) input::report_error("multiple defaults");
+  if (!state.switch_active) input::report_error("not in switch");
   input::require_token(":");
-  default_label = symbols::new_label();
-  codegen::emit(PCode::LABEL, default_label);
+  state.default_label = symbols::new_label();
+  codegen::emit(PCode::LABEL, state.default_label);
 }
 
 }  // namespace mivo::stmt

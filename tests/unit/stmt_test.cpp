@@ -95,8 +95,8 @@ TEST(Goto, RecordOfNestedLocalsNeverShrinks) {
   };
   for (const Case& c : cases) {
     const Outcome r = compile(std::string("int x;\nf() { ") + c.body + " }\n");
-    EXPECT_EQ(nested_local_bytes, c.record) << c.body;
-    EXPECT_EQ(goto_used, !c.refused) << c.body;
+    EXPECT_EQ(state.function.nested_local_bytes, c.record) << c.body;
+    EXPECT_EQ(state.function.goto_used, !c.refused) << c.body;
     EXPECT_EQ(count_of(r.err, "**** not allowed with block-locals\n"), c.refused ? 1 : 0)
         << c.body << r.err;
   }
@@ -105,7 +105,7 @@ TEST(Goto, RecordOfNestedLocalsNeverShrinks) {
 TEST(Goto, RecordStartsAgainInEveryFunction) {
   const Outcome r = compile("f() { { int a; a = 1; } }\ng() { goto l; l: ; }\n");
   EXPECT_EQ(r.err.find("****"), std::string::npos) << r.err;
-  EXPECT_TRUE(goto_used);
+  EXPECT_TRUE(state.function.goto_used);
 }
 
 TEST(Switch, StateIsGivenBackAfterNestedSwitches) {
@@ -113,12 +113,12 @@ TEST(Switch, StateIsGivenBackAfterNestedSwitches) {
       "int x;\nf() { while (x) { switch (x) { case 1: switch (x) { case 2: continue; "
       "default: break; } case 3: ; } } }\n");
   ASSERT_EQ(r.err.find("****"), std::string::npos) << r.err;
-  EXPECT_FALSE(switch_active);
-  EXPECT_EQ(case_next, 0);
-  EXPECT_EQ(default_label, 0);
+  EXPECT_FALSE(state.switch_active);
+  EXPECT_EQ(state.case_next, 0);
+  EXPECT_EQ(state.default_label, 0);
   EXPECT_EQ(symbols::control_top, 0);
-  EXPECT_EQ(block_depth, 0);
-  EXPECT_EQ(decl_bytes, -1);
+  EXPECT_EQ(state.function.block_depth, 0);
+  EXPECT_EQ(state.function.decl_bytes, -1);
 }
 
 TEST(Switch, CaseValueThatIsNotConstantIsZero) {
@@ -181,7 +181,7 @@ TEST(Statements, ReturnKeepsTheLevelForCodeAfterIt) {
   // No ADD SP,2 after the inner return; MOV SP,BP at both exits.
   EXPECT_EQ(count_of(r.out, "ADD SP,2\r\n"), 0) << r.out;
   EXPECT_EQ(count_of(r.out, "MOV SP,BP\r\nPOP BP\r\nRET\r\n"), 2) << r.out;
-  EXPECT_EQ(block_depth, 0);
+  EXPECT_EQ(state.function.block_depth, 0);
 }
 
 }  // namespace
