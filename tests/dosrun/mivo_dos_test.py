@@ -17,6 +17,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -25,6 +26,7 @@ MIVO_DOS = os.path.join(ROOT, "tools", "mivo-dos")
 RUN_DOS_TESTS = os.path.join(ROOT, "tools", "run-dos-tests.py")
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 from mivodos import VERSION  # noqa: E402
+from mivodos import dosbox  # noqa: E402
 from mivodos.exe import read_header  # noqa: E402
 
 MIVO = None  # set from --mivo
@@ -70,6 +72,17 @@ if stat.S_ISFIFO(os.stat(conf).st_mode):
     time.sleep(30)
     os._exit(3)
 os.execv("{dosbox}", ["{dosbox}"] + sys.argv[1:])
+"""
+
+# Opens the named pipe to read DOSBox's settings from and closes it unread, with SIGINT
+# held back: the settings come after a second of waiting for the signal to be taken.
+SETTINGS_READER_C = """
+import os, signal, sys, time
+signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT})
+fd = os.open(sys.argv[1], os.O_RDONLY)
+time.sleep(0.1)
+os.close(fd)
+time.sleep(30)
 """
 
 # Leaves a file behind, writes to the screen and ends with status 3.
@@ -247,6 +260,20 @@ class MivoDosTest(unittest.TestCase):
         self.assertEqual((proc.returncode, proc.stdout), (1, b"[x]\r\nY"), proc.stderr)
         self.assertIn(b"mivo-dos: dosbox: again", proc.stderr)
         self.assertTrue(proc.stderr.endswith(b"\n1\r\n"), proc.stderr)  # the program's own
+
+    def test_dosbox_gone_before_it_read_its_settings(self):
+        # A DOSBox that ends at the early signal may be gone before the settings are
+        # written: that is a start to try again, not a broken pipe.
+        fifo = os.path.join(self.dir, "dosbox.conf")
+        os.mkfifo(fifo)
+        reader = subprocess.Popen([sys.executable, "-c", SETTINGS_READER_C, fifo])
+        try:
+            handed = dosbox.hand_over_settings(reader, fifo, "[sdl]\n", time.monotonic() + 20,
+                                               interrupt=True)
+        finally:
+            reader.kill()
+            reader.wait()
+        self.assertFalse(handed)
 
     def test_window(self):
         # In a window (on a virtual X display) the program runs with the keyboard and the

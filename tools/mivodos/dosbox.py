@@ -233,7 +233,10 @@ def hand_over_settings(proc, fifo, text, deadline, interrupt):
             if pending is None:  # no /proc to ask: a signal is taken long before this
                 time.sleep(0.02)
         os.set_blocking(fd, True)
-        os.write(fd, text.encode("latin-1"))
+        try:
+            os.write(fd, text.encode("latin-1"))
+        except BrokenPipeError:  # DOSBox ended at the signal before it read them
+            return False
     finally:
         os.close(fd)
     return True
