@@ -24,6 +24,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 MIVO_DOS = os.path.join(ROOT, "tools", "mivo-dos")
 RUN_DOS_TESTS = os.path.join(ROOT, "tools", "run-dos-tests.py")
+README_TEST = os.path.join(ROOT, "tests", "readme", "readme_test.py")
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 from mivodos import VERSION  # noqa: E402
 from mivodos import dosbox  # noqa: E402
@@ -445,12 +446,13 @@ class MivoDosTest(unittest.TestCase):
                 proc = self.mivo_dos("run", "--mivo", MIVO, "--keep", "k", "hello.c", env=env)
                 self.assertEqual(proc.returncode, 1)
                 self.assertIn(message, proc.stderr)
-                for ci, status in (("true", 1), ("", 77)):
-                    proc = subprocess.run([sys.executable, RUN_DOS_TESTS, "--mivo", MIVO,
-                                           self.dir], env=dict(env, CI=ci),
-                                          stdout=subprocess.PIPE, timeout=60)
-                    self.assertEqual(proc.returncode, status, (ci, proc.stdout))
-                    self.assertIn(missing.encode(), proc.stdout)
+                for test in ([RUN_DOS_TESTS, "--mivo", MIVO, self.dir],
+                             [README_TEST, "--mivo", MIVO]):
+                    for ci, status in (("true", 1), ("", 77)):
+                        proc = subprocess.run([sys.executable] + test, env=dict(env, CI=ci),
+                                              stdout=subprocess.PIPE, timeout=60)
+                        self.assertEqual(proc.returncode, status, (test, ci, proc.stdout))
+                        self.assertIn(missing.encode(), proc.stdout)
 
 
 def main():
