@@ -59,7 +59,7 @@ void apply_option(const char* word) {
 // Reads every option word, wherever it stands among the file names, and sets
 // the option state to its defaults first.
 void parse_options() {
-  symbols::label_counter = 0;
+  symbols::state.label_counter = 0;
   output::options = {};
   for (int i = 1; i < state.word_count; ++i) {
     const char* word = state.words[i];

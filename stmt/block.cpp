@@ -14,7 +14,7 @@ using codegen::PCode;
 // allocated at its first statement.
 void compile_block() {
   const std::int16_t entry_level = codegen::stack_level;
-  const std::int16_t entry_top = symbols::local_top;
+  const std::int16_t entry_top = symbols::state.local_top;
   state.function.decl_bytes = 0;
   ++state.function.block_depth;
   while (!input::match_text("}")) {

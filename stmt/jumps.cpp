@@ -81,19 +81,21 @@ void jump_out(const symbols::ControlFrame& frame, std::int16_t target) {
 
 // break: to the exit of the innermost loop or switch.
 void compile_break() {
-  const int frame = symbols::enclosing_frame(symbols::control_top);
+  const int frame = symbols::enclosing_frame(symbols::state.control_top);
   if (frame < 0) return;
-  jump_out(symbols::control_stack[frame], symbols::control_stack[frame].exit_label);
+  const symbols::ControlFrame& target = symbols::state.control_stack[frame];
+  jump_out(target, target.exit_label);
 }
 
 // continue: to the innermost loop, passing over switches.
 void compile_continue() {
-  int frame = symbols::control_top;
+  int frame = symbols::state.control_top;
   do {
     frame = symbols::enclosing_frame(frame);
     if (frame < 0) return;
-  } while (symbols::control_stack[frame].continue_label == 0);
-  jump_out(symbols::control_stack[frame], symbols::control_stack[frame].continue_label);
+  } while (symbols::state.control_stack[frame].continue_label == 0);
+  const symbols::ControlFrame& target = symbols::state.control_stack[frame];
+  jump_out(target, target.continue_label);
 }
 
 }  // namespace mivo::stmt

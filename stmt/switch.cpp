@@ -36,7 +36,7 @@ void compile_switch() {
   symbols::ControlFrame frame;
   symbols::push_control(frame, codegen::stack_level);
   // continue passes through a switch to the enclosing loop.
-  symbols::control_stack[symbols::control_top - 1].continue_label = 0;
+  symbols::state.control_stack[symbols::state.control_top - 1].continue_label = 0;
   input::require_token("(");
   expr::compile_expression(true);
   input::require_token(")");

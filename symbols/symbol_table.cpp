@@ -25,11 +25,11 @@ std::uint8_t* entry(SymbolRef s) {
     dummy_entry.fill(0);
     return dummy_entry.data();
   }
-  return symbol_block.data() + s;
+  return state.symbol_block.data() + s;
 }
 
 SymbolRef ref_of(const std::uint8_t* p) {
-  return static_cast<SymbolRef>(p - symbol_block.data());
+  return static_cast<SymbolRef>(p - state.symbol_block.data());
 }
 
 // Name characters are printable ASCII; anything else ends a name.
@@ -93,7 +93,7 @@ void set_offset(SymbolRef s, std::int16_t v) {
 namespace {
 
 bool global_lookup(const char* name, std::uint8_t** slot) {
-  std::uint8_t* const base = symbol_block.data();
+  std::uint8_t* const base = state.symbol_block.data();
   return input::hashed_lookup(name, base + kGlobalStart, kGlobalEntryBytes, kGlobalSlots,
                               base + kGlobalProbeEnd, kNameOffset, slot);
 }
@@ -108,12 +108,12 @@ SymbolRef find_global(const char* name) {
 
 // The newest local entry of that name, walking back over name_length bytes.
 SymbolRef find_local(const char* name) {
-  int p = local_top - 1;
+  int p = state.local_top - 1;
   while (p > 0) {
-    const int name_start = p - symbol_block[static_cast<std::size_t>(p)];
+    const int name_start = p - state.symbol_block[static_cast<std::size_t>(p)];
     const int entry_start = name_start - kNameOffset;
     if (entry_start < 0) return kNoSymbol;
-    const char* entry_name = reinterpret_cast<const char*>(symbol_block.data() + name_start);
+    const char* entry_name = reinterpret_cast<const char*>(state.symbol_block.data() + name_start);
     if (input::word_match_length(name, entry_name, kNameMax) != 0) {
       return static_cast<SymbolRef>(entry_start);
     }
@@ -140,14 +140,14 @@ SymbolRef add_global(const char* name, Identity id, DataType type, std::int16_t 
 
 SymbolRef add_local(const char* name, Identity id, DataType type, std::int16_t sz, std::int16_t off,
                     Storage st) {
-  if (local_top > kLocalTableLimit) input::report_fatal("local symbol table overflow");
-  std::uint8_t* const e = symbol_block.data() + local_top;
+  if (state.local_top > kLocalTableLimit) input::report_fatal("local symbol table overflow");
+  std::uint8_t* const e = state.symbol_block.data() + state.local_top;
   const int n = kept_length(name);
   write_fields(e, id, type, st, sz, off);
   std::memcpy(e + kNameOffset, name, static_cast<std::size_t>(n));
   e[kNameOffset + n] = static_cast<std::uint8_t>(n);
-  const SymbolRef added = local_top;
-  local_top = add16(local_top, kNameOffset + n + 1);
+  const SymbolRef added = state.local_top;
+  state.local_top = add16(state.local_top, kNameOffset + n + 1);
   return added;
 }
 
@@ -164,7 +164,7 @@ SymbolRef add_symbol(const char* name, Identity identity, DataType data_type, st
 // The entry after a local one: just past the first byte below 32 from byte 7.
 SymbolRef next_local(SymbolRef entry) {
   int p = entry + kNameOffset;
-  while (p < kLocalTableBytes - 1 && symbol_block[static_cast<std::size_t>(p)] >= ' ') ++p;
+  while (p < kLocalTableBytes - 1 && state.symbol_block[static_cast<std::size_t>(p)] >= ' ') ++p;
   return static_cast<SymbolRef>(p + 1);
 }
 
@@ -175,23 +175,24 @@ void for_each_global(void (*visit)(SymbolRef entry)) {
 }
 
 void reset_locals() {
-  local_top = 0;
+  state.local_top = 0;
 }
 
 // Drops the locals added since mark, moving statement labels down in order.
 void release_locals(std::int16_t mark) {
   int w = mark;
   int r = mark;
-  while (r < local_top) {
+  while (r < state.local_top) {
     const int n = next_local(static_cast<SymbolRef>(r));
-    if (symbol_block[static_cast<std::size_t>(r)] == static_cast<std::uint8_t>(Identity::IdLabel)) {
-      std::memmove(symbol_block.data() + w, symbol_block.data() + r,
+    if (state.symbol_block[static_cast<std::size_t>(r)] ==
+        static_cast<std::uint8_t>(Identity::IdLabel)) {
+      std::memmove(state.symbol_block.data() + w, state.symbol_block.data() + r,
                    static_cast<std::size_t>(n - r));
       w += n - r;
     }
     r = n;
   }
-  local_top = static_cast<std::int16_t>(w);
+  state.local_top = static_cast<std::int16_t>(w);
 }
 
 void reset() {

@@ -113,12 +113,6 @@ struct SymbolsState {
   int control_top = 0;  // index of the next free frame
 };
 extern SymbolsState state;
-// The fields under their own names.
-inline auto& symbol_block = state.symbol_block;
-inline auto& local_top = state.local_top;
-inline auto& label_counter = state.label_counter;
-inline auto& control_stack = state.control_stack;
-inline auto& control_top = state.control_top;
 
 // Fills the caller's frame with the stack level and two fresh labels and
 // pushes a copy.

@@ -197,7 +197,7 @@ class ExprTest : public ::testing::Test {
   template <std::size_t N>
   void expect_code(const CodeCase (&cases)[N]) {
     for (const CodeCase& c : cases) {
-      symbols::label_counter = 0;
+      symbols::state.label_counter = 0;
       input::error_shown = false;
       EXPECT_EQ(compile(c.text), c.ops) << c.text;
       EXPECT_FALSE(input::error_shown) << c.text << ": " << diagnostics();
@@ -745,7 +745,7 @@ TEST_F(ExprTest, ConditionsTestAgainstZeroWithOneJump) {
         "STW_X_A 0", "JMP_IF_Z 99"}},
   };
   for (const CodeCase& c : cases) {
-    symbols::label_counter = 0;
+    symbols::state.label_counter = 0;
     const std::string text = condition(c.text);
     EXPECT_EQ(text, render(c.ops)) << c.text;
     EXPECT_EQ(codegen::stage_position, codegen::kNoPos) << c.text;
@@ -815,7 +815,7 @@ TEST_F(ExprTest, DiagnosticsOfExpressions) {
       {"x = +b;", "invalid expression", {"LDW_A_I 0", "STW_M_A x"}},
   };
   for (const DiagnosticCase& c : cases) {
-    symbols::label_counter = 0;
+    symbols::state.label_counter = 0;
     input::error_shown = false;
     errors_.clear();
     EXPECT_EQ(compile(c.text), c.ops) << c.text;

@@ -116,7 +116,7 @@ TEST(Switch, StateIsGivenBackAfterNestedSwitches) {
   EXPECT_FALSE(state.switch_active);
   EXPECT_EQ(state.case_next, 0);
   EXPECT_EQ(state.default_label, 0);
-  EXPECT_EQ(symbols::control_top, 0);
+  EXPECT_EQ(symbols::state.control_top, 0);
   EXPECT_EQ(state.function.block_depth, 0);
   EXPECT_EQ(state.function.decl_bytes, -1);
 }

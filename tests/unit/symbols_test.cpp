@@ -76,7 +76,7 @@ TEST_F(SymbolsTest, GlobalEntryBytes) {
   // "count" is five letters; zero bytes fill the rest of the slot.
   const std::uint8_t expected[16] = {2,   9,   3,   0x34, 0x12, 0xFE, 0xFF, 'c',
                                      'o', 'u', 'n', 't',  0,    0,    0,    0};
-  EXPECT_EQ(0, std::memcmp(symbol_block.data() + s, expected, sizeof expected));
+  EXPECT_EQ(0, std::memcmp(state.symbol_block.data() + s, expected, sizeof expected));
   EXPECT_EQ(identity(s), I::IdArray);
   EXPECT_EQ(data_type(s), T::TyUInt);
   EXPECT_EQ(storage(s), S::StExtern);
@@ -95,7 +95,7 @@ TEST_F(SymbolsTest, CollidingNamesProbeUpwardAndWrapAtSlot199) {
   EXPECT_EQ(add_symbol("mwy", I::IdVariable, T::TyInt, 2, 0, Table::Global, S::StGlobal),
             global_slot_ref(1));
   EXPECT_EQ(find_global("mwy"), global_slot_ref(1));
-  EXPECT_EQ(symbol_block[static_cast<std::size_t>(global_slot_ref(199))], 0);
+  EXPECT_EQ(state.symbol_block[static_cast<std::size_t>(global_slot_ref(199))], 0);
 }
 
 TEST_F(SymbolsTest, MacroTableParametersUseTheWholeTable) {
@@ -160,8 +160,8 @@ TEST_F(SymbolsTest, AnEntryKeepsEightCharactersOfALongerName) {
   EXPECT_EQ(find_global("abcdefgh"), g);
   const SymbolRef l =
       add_symbol("localname", I::IdVariable, T::TyInt, 2, -2, Table::Local, S::StAuto);
-  EXPECT_EQ(local_top, 16);
-  EXPECT_EQ(symbol_block[15], 8);
+  EXPECT_EQ(state.local_top, 16);
+  EXPECT_EQ(state.symbol_block[15], 8);
   EXPECT_EQ(find_local("localnam"), l);
 }
 
@@ -183,14 +183,14 @@ TEST_F(SymbolsTest, LocalEntryBytesAndWalk) {
   EXPECT_EQ(a, 0);
   EXPECT_EQ(b, 10);
   EXPECT_EQ(c, 18);
-  EXPECT_EQ(local_top, 34);
+  EXPECT_EQ(state.local_top, 34);
   const std::uint8_t first[10] = {1, 4, 1, 1, 0, 0xFD, 0xFF, 'a', 'b', 2};
-  EXPECT_EQ(0, std::memcmp(symbol_block.data(), first, sizeof first));
-  EXPECT_EQ(symbol_block[17], 0);  // the empty name's name_length
-  EXPECT_EQ(symbol_block[33], 8);  // the 8-character name's name_length
+  EXPECT_EQ(0, std::memcmp(state.symbol_block.data(), first, sizeof first));
+  EXPECT_EQ(state.symbol_block[17], 0);  // the empty name's name_length
+  EXPECT_EQ(state.symbol_block[33], 8);  // the 8-character name's name_length
   EXPECT_EQ(next_local(a), b);
   EXPECT_EQ(next_local(b), c);
-  EXPECT_EQ(next_local(c), local_top);
+  EXPECT_EQ(next_local(c), state.local_top);
   EXPECT_EQ(find_local("longname"), c);
   EXPECT_EQ(find_local("ab"), a);
   EXPECT_EQ(find_local(""), kNoSymbol);
@@ -200,25 +200,25 @@ TEST_F(SymbolsTest, LocalEntryBytesAndWalk) {
 TEST_F(SymbolsTest, BlockLocalHidesOuterUntilReleased) {
   const SymbolRef arg = add_symbol("n", I::IdVariable, T::TyInt, 2, 4, Table::Local, S::StAuto);
   const SymbolRef outer = add_symbol("i", I::IdVariable, T::TyInt, 2, -2, Table::Local, S::StAuto);
-  const std::int16_t mark = local_top;
+  const std::int16_t mark = state.local_top;
   const SymbolRef inner_n =
       add_symbol("n", I::IdVariable, T::TyChar, 1, -3, Table::Local, S::StAuto);
   const SymbolRef inner_i = add_symbol("i", I::IdPointer, T::TyInt, 2, -5, Table::Local, S::StAuto);
   EXPECT_EQ(find_local("n"), inner_n);
   EXPECT_EQ(find_local("i"), inner_i);
   release_locals(mark);
-  EXPECT_EQ(local_top, mark);
+  EXPECT_EQ(state.local_top, mark);
   EXPECT_EQ(find_local("n"), arg);
   EXPECT_EQ(find_local("i"), outer);
   EXPECT_EQ(offset(find_local("i")), -2);
   reset_locals();
-  EXPECT_EQ(local_top, 0);
+  EXPECT_EQ(state.local_top, 0);
   EXPECT_EQ(find_local("n"), kNoSymbol);
 }
 
 TEST_F(SymbolsTest, LabelsSurviveReleaseInOrder) {
   add_symbol("arg", I::IdVariable, T::TyInt, 2, 4, Table::Local, S::StAuto);
-  const std::int16_t mark = local_top;
+  const std::int16_t mark = state.local_top;
   add_symbol("v", I::IdVariable, T::TyInt, 2, -2, Table::Local, S::StAuto);
   add_symbol("first", I::IdLabel, T::TyNone, 0, 7, Table::Local, S::StNone);
   add_symbol("w", I::IdArray, T::TyChar, 10, -12, Table::Local, S::StAuto);
@@ -234,7 +234,7 @@ TEST_F(SymbolsTest, LabelsSurviveReleaseInOrder) {
   const SymbolRef s = find_local("second");
   ASSERT_EQ(f, mark);
   ASSERT_EQ(s, next_local(f));
-  EXPECT_EQ(next_local(s), local_top);
+  EXPECT_EQ(next_local(s), state.local_top);
   EXPECT_EQ(offset(f), 7);
   EXPECT_EQ(offset(s), 8);
   EXPECT_EQ(static_cast<int>(data_type(s)), 1);
@@ -258,7 +258,7 @@ TEST_F(SymbolsTest, ShortLocalsFillUpTo284BytesBeforeRefusal) {
   }
   EXPECT_EQ(status, 7);
   EXPECT_EQ(added, 32);
-  EXPECT_EQ(local_top, 288);
+  EXPECT_EQ(state.local_top, 288);
 }
 
 TEST_F(SymbolsTest, SettersChangeFieldsInPlace) {
@@ -279,7 +279,7 @@ TEST_F(SymbolsTest, SettersChangeFieldsInPlace) {
 TEST_F(SymbolsTest, LabelsNumberFromOneForTheRun) {
   EXPECT_EQ(new_label(), 1);
   EXPECT_EQ(new_label(), 2);
-  EXPECT_EQ(label_counter, 2);
+  EXPECT_EQ(state.label_counter, 2);
   symbols::reset();
   EXPECT_EQ(new_label(), 1);
 }
@@ -290,38 +290,38 @@ TEST_F(SymbolsTest, ControlFramesHoldLevelAndTwoLabels) {
   EXPECT_EQ(loop.entry_stack_level, -6);
   EXPECT_EQ(loop.continue_label, 1);
   EXPECT_EQ(loop.exit_label, 2);
-  EXPECT_EQ(control_top, 1);
+  EXPECT_EQ(state.control_top, 1);
   ControlFrame sw{};
   push_control(sw, -10);
-  control_stack[static_cast<std::size_t>(control_top - 1)].continue_label = 0;
+  state.control_stack[static_cast<std::size_t>(state.control_top - 1)].continue_label = 0;
   EXPECT_EQ(sw.continue_label, 3);  // the caller's copy is not the stacked frame
 
-  const int inner = enclosing_frame(control_top);
+  const int inner = enclosing_frame(state.control_top);
   ASSERT_EQ(inner, 1);
-  EXPECT_EQ(control_stack[static_cast<std::size_t>(inner)].entry_stack_level, -10);
+  EXPECT_EQ(state.control_stack[static_cast<std::size_t>(inner)].entry_stack_level, -10);
   const int outer = enclosing_frame(inner);
   ASSERT_EQ(outer, 0);
-  EXPECT_EQ(control_stack[static_cast<std::size_t>(outer)].continue_label, 1);
+  EXPECT_EQ(state.control_stack[static_cast<std::size_t>(outer)].continue_label, 1);
   EXPECT_FALSE(reported("out of context"));
   EXPECT_EQ(enclosing_frame(outer), -1);
   EXPECT_TRUE(reported("out of context"));
 
   pop_control();
   pop_control();
-  EXPECT_EQ(control_top, 0);
+  EXPECT_EQ(state.control_top, 0);
   pop_control();
-  EXPECT_EQ(control_top, 0);
+  EXPECT_EQ(state.control_top, 0);
 }
 
 TEST_F(SymbolsTest, NineFramesFitTheTenthEndsTheRun) {
   ControlFrame f{};
   for (int i = 0; i < 9; ++i) push_control(f, 0);
-  EXPECT_EQ(control_top, 9);
-  EXPECT_EQ(label_counter, 18);
+  EXPECT_EQ(state.control_top, 9);
+  EXPECT_EQ(state.label_counter, 18);
   EXPECT_EQ(run_end_status([&] { push_control(f, 0); }), 7);
   EXPECT_TRUE(reported("control statement nesting limit"));
-  EXPECT_EQ(label_counter, 20);  // both labels drawn before the refusal
-  EXPECT_EQ(control_top, 9);
+  EXPECT_EQ(state.label_counter, 20);  // both labels drawn before the refusal
+  EXPECT_EQ(state.control_top, 9);
 }
 
 }  // namespace
