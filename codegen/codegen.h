@@ -87,14 +87,6 @@ struct CodegenState {
   std::int16_t literal_label = 0;
 };
 extern CodegenState state;
-// The fields under their own names.
-inline auto& staging_buffer = state.staging_buffer;
-inline auto& stage_position = state.stage_position;
-inline auto& stage_end_mark = state.stage_end_mark;
-inline auto& stack_level = state.stack_level;
-inline auto& value_used = state.value_used;
-inline auto& current_segment = state.current_segment;
-inline auto& literal_label = state.literal_label;
 
 void emit(PCode pcode, std::int16_t operand = 0);
 // Issues a PCode that moves SP for code that leaves early (return, break,

@@ -63,15 +63,15 @@ void write_trailer() {
 
 // Closes the open segment and opens the one asked for, unless it is open.
 void set_segment(Segment segment) {
-  if (segment == current_segment) return;
-  if (current_segment == Segment::SegCode) print_line("CODE ENDS");
-  if (current_segment == Segment::SegData) print_line("DATA ENDS");
+  if (segment == state.current_segment) return;
+  if (state.current_segment == Segment::SegCode) print_line("CODE ENDS");
+  if (state.current_segment == Segment::SegData) print_line("DATA ENDS");
   if (segment == Segment::SegCode) {
     print_line("CODE SEGMENT PUBLIC");
     print_line("ASSUME CS:CODE, SS:DATA, DS:DATA");
   }
   if (segment == Segment::SegData) print_line("DATA SEGMENT PUBLIC");
-  current_segment = segment;
+  state.current_segment = segment;
 }
 
 // PUBLIC line and label for the name; a data label's line is completed by

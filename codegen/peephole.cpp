@@ -116,13 +116,13 @@ static_assert(table_valid(), "a peephole rule is malformed or reaches outside it
 // Whether pattern element e matches at position c; a POP_MATCH remembers the
 // pop it found. base is the rule's first position, for the guards.
 [[nodiscard]] bool element_matches(std::uint16_t e, int c, StagePos base, StagePos& pop) {
-  bool held = c < stage_end_mark;
-  if (is_pcode(e)) return held && staging_buffer[c].pcode == static_cast<PCode>(e);
+  bool held = c < state.stage_end_mark;
+  if (is_pcode(e)) return held && state.staging_buffer[c].pcode == static_cast<PCode>(e);
   switch (e) {
     case ANY:
       return held;
     case COMMUTATIVE:
-      return held && (pcode_flags(staging_buffer[c].pcode) & FlCommutative);
+      return held && (pcode_flags(state.staging_buffer[c].pcode) & FlCommutative);
     case POP_MATCH:
       return pop_search(static_cast<StagePos>(c), pop);
     case A_DEAD:
@@ -132,7 +132,7 @@ static_assert(table_valid(), "a peephole rule is malformed or reaches outside it
     default:
       break;
   }
-  auto sym = static_cast<symbols::SymbolRef>(staging_buffer[base + (e & 0xFF)].operand);
+  auto sym = static_cast<symbols::SymbolRef>(state.staging_buffer[base + (e & 0xFF)].operand);
   symbols::Identity id = symbols::identity(sym);
   if (high_byte(e) == NOT_POINTER_SYM) return id != symbols::Identity::IdPointer;
   return id != symbols::Identity::IdFunction;
@@ -143,7 +143,8 @@ static_assert(table_valid(), "a peephole rule is malformed or reaches outside it
 [[nodiscard]] bool pattern_matches(const PeepholeRule& r, int& w, StagePos& pop) {
   int k = 0;
   for (; r.words[k] != 0; ++k) {
-    if (!element_matches(r.words[k], stage_position + k, stage_position, pop)) return false;
+    if (!element_matches(r.words[k], state.stage_position + k, state.stage_position, pop))
+      return false;
   }
   w = k + 1;
   return true;
@@ -152,20 +153,21 @@ static_assert(table_valid(), "a peephole rule is malformed or reaches outside it
 // Carries out one command at the scan position; true when it counts as a
 // change. skipping is set when a test fails.
 bool run_command(std::uint16_t word, StagePos pop, bool& skipping) {
-  StagedOp& cur = staging_buffer[stage_position];
+  StagedOp& cur = state.staging_buffer[state.stage_position];
   int g = low_arg(word);
   switch (static_cast<Command>(high_byte(word))) {
     case Command::MOVE:
-      stage_position = static_cast<StagePos>(stage_position + g);
+      state.stage_position = static_cast<StagePos>(state.stage_position + g);
       return false;
     case Command::COPY_OP:
-      cur.pcode = staging_buffer[stage_position + g].pcode;
+      cur.pcode = state.staging_buffer[state.stage_position + g].pcode;
       return true;
     case Command::COPY_ARG:
-      cur.operand = staging_buffer[stage_position + g].operand;
+      cur.operand = state.staging_buffer[state.stage_position + g].operand;
       return true;
     case Command::ADD_ARG:
-      cur.operand = symbols::add16(cur.operand, staging_buffer[stage_position + g].operand);
+      cur.operand =
+          symbols::add16(cur.operand, state.staging_buffer[state.stage_position + g].operand);
       return true;
     case Command::NEG_ARG:
       cur.operand = symbols::neg16(cur.operand);
@@ -177,10 +179,10 @@ bool run_command(std::uint16_t word, StagePos pop, bool& skipping) {
       skipping = !(cur.operand < g);
       return false;
     case Command::SWAP_ARG:
-      std::swap(cur.operand, staging_buffer[stage_position + g].operand);
+      std::swap(cur.operand, state.staging_buffer[state.stage_position + g].operand);
       return true;
     case Command::SET_POP:
-      staging_buffer[pop] = StagedOp{static_cast<PCode>(word & 0xFF), cur.operand};
+      state.staging_buffer[pop] = StagedOp{static_cast<PCode>(word & 0xFF), cur.operand};
       return true;
     case Command::BYTE_ARG:
       if (cur.operand < -128 || cur.operand > 255)
@@ -199,13 +201,13 @@ bool run_command(std::uint16_t word, StagePos pop, bool& skipping) {
 bool register_dead(Register r, StagePos c) {
   std::uint8_t reads = r == Register::AX ? FlReadsA : FlReadsB;
   std::uint8_t writes = r == Register::AX ? FlWritesA : FlWritesB;
-  for (int i = c; i < stage_end_mark; ++i) {
-    if (staging_buffer[i].pcode == PCode::JMP_L) return false;
-    std::uint8_t flags = pcode_flags(staging_buffer[i].pcode);
+  for (int i = c; i < state.stage_end_mark; ++i) {
+    if (state.staging_buffer[i].pcode == PCode::JMP_L) return false;
+    std::uint8_t flags = pcode_flags(state.staging_buffer[i].pcode);
     if (flags & reads) return false;
     if (flags & writes) return true;
   }
-  return r == Register::BX || !value_used;
+  return r == Register::BX || !state.value_used;
 }
 
 // Finds the POP_B that takes back the word on top of the stack at c: nested
@@ -213,8 +215,8 @@ bool register_dead(Register r, StagePos c) {
 // release of more words than were pushed since c ends the search.
 bool pop_search(StagePos c, StagePos& pop) {
   int depth = 0;
-  for (int i = c; i < stage_end_mark; ++i) {
-    const StagedOp& op = staging_buffer[i];
+  for (int i = c; i < state.stage_end_mark; ++i) {
+    const StagedOp& op = state.staging_buffer[i];
     if (op.pcode == PCode::POP_B) {
       if (depth == 0) {
         pop = static_cast<StagePos>(i);
@@ -245,7 +247,7 @@ bool apply_rule(const PeepholeRule& rule) {
     } else if (word == 0) {
       break;
     } else if (is_pcode(word)) {
-      staging_buffer[stage_position].pcode = static_cast<PCode>(word);
+      state.staging_buffer[state.stage_position].pcode = static_cast<PCode>(word);
     } else if (run_command(word, pop, skipping)) {
       changed = true;
     }
@@ -304,9 +306,10 @@ constexpr std::array<PCodePrefix, kRuleCount> pcode_prefixes = make_prefixes();
 // Whether the StagedOps after the scan position hold the rule's prefix.
 [[nodiscard]] bool prefix_held(int rule) {
   const PCodePrefix& prefix = pcode_prefixes[rule];
-  if (stage_position + prefix.length > stage_end_mark) return false;
+  if (state.stage_position + prefix.length > state.stage_end_mark) return false;
   for (int k = 1; k < prefix.length; ++k) {
-    if (static_cast<std::uint16_t>(staging_buffer[stage_position + k].pcode) != prefix.pcodes[k]) {
+    if (static_cast<std::uint16_t>(state.staging_buffer[state.stage_position + k].pcode) !=
+        prefix.pcodes[k]) {
       return false;
     }
   }
@@ -315,8 +318,8 @@ constexpr std::array<PCodePrefix, kRuleCount> pcode_prefixes = make_prefixes();
 
 // The dispatch row for the StagedOp at the scan position.
 [[nodiscard]] const std::array<RuleIndex, kRuleCount + 1>& rules_here() {
-  if (stage_position >= stage_end_mark) return next_rule[0];
-  const int p = static_cast<int>(staging_buffer[stage_position].pcode);
+  if (state.stage_position >= state.stage_end_mark) return next_rule[0];
+  const int p = static_cast<int>(state.staging_buffer[state.stage_position].pcode);
   return next_rule[is_pcode(static_cast<std::uint16_t>(p)) ? p : 0];
 }
 

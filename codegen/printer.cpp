@@ -21,7 +21,7 @@ void print_escape(char letter, std::int16_t operand) {
       output::print_decimal(operand);
       break;
     case 'l':
-      output::print_decimal(literal_label);
+      output::print_decimal(state.literal_label);
       break;
     default:
       break;
@@ -209,7 +209,7 @@ struct BufferSink {
         decimal(operand);
         break;
       case 'l':
-        decimal(literal_label);
+        decimal(state.literal_label);
         break;
       default:
         break;

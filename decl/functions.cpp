@@ -91,7 +91,7 @@ void read_argument_declarations() {
 void define_function() {
   expr::literal_size = 0;
   stmt::reset_function_state();
-  codegen::literal_label = symbols::new_label();
+  codegen::state.literal_label = symbols::new_label();
   symbols::reset_locals();
   input::match_word("void");
   if (output::options.monitor_option) input::show_line(input::line.current_line, platform::kStderr);
@@ -112,7 +112,7 @@ void define_function() {
   if (!stmt::left_function()) codegen::emit(codegen::PCode::LEAVE, 0);
   if (expr::literal_size != 0) {
     codegen::set_segment(codegen::Segment::SegData);
-    codegen::emit(codegen::PCode::LABEL_REF, codegen::literal_label);
+    codegen::emit(codegen::PCode::LABEL_REF, codegen::state.literal_label);
     codegen::dump_literals(expr::literal_bytes(), 1);
   }
 }

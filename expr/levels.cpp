@@ -352,7 +352,7 @@ DataType constant_expression(std::int16_t& value) {
 }
 
 void compile_expression(bool used) {
-  codegen::value_used = used;
+  codegen::state.value_used = used;
   for (;;) {
     StagePos before = codegen::kNoPos;
     StagePos start = codegen::kNoPos;
@@ -366,7 +366,7 @@ void compile_expression(bool used) {
     }
     input::advance(1);
   }
-  codegen::value_used = true;
+  codegen::state.value_used = true;
 }
 
 void compile_condition(std::int16_t false_label, bool parenthesised) {

@@ -58,14 +58,14 @@ constexpr const char* kArgCountRoutine = "MIVOARGC";
 // A PUSH_A whose code has been dropped again: the level its emit lowered
 // goes back up.
 void forget_push() {
-  codegen::stack_level = add16(codegen::stack_level, 2);
+  codegen::state.stack_level = add16(codegen::state.stack_level, 2);
 }
 
 // With a constant left operand: it is loaded into BX, scaled when the right
 // one is a pointer to ints.
 void arrange_constant_left(PCode op, ValueDescriptor& left, const ValueDescriptor& right) {
   if (left.constant_value == 0 && (op == PCode::CMP_EQ || op == PCode::CMP_NE)) {
-    left.zero_mark = codegen::stage_position;
+    left.zero_mark = codegen::state.stage_position;
   }
   emit(PCode::LDW_B_I, shifted(left.constant_value, needs_scaling(op, right, left)));
 }
@@ -385,7 +385,7 @@ void issue_call(SymbolRef callee, std::int16_t count) {
   } else {
     emit(PCode::CALL_A);
   }
-  emit(PCode::ADJ_SP, add16(codegen::stack_level, count));
+  emit(PCode::ADJ_SP, add16(codegen::state.stack_level, count));
 }
 
 // Every function returns an int: the result of a call through a pointer

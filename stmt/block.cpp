@@ -13,7 +13,7 @@ using codegen::PCode;
 // The statements up to the matching "}"; a nested block releases the locals
 // allocated at its first statement.
 void compile_block() {
-  const std::int16_t entry_level = codegen::stack_level;
+  const std::int16_t entry_level = codegen::state.stack_level;
   const std::int16_t entry_top = symbols::state.local_top;
   state.function.decl_bytes = 0;
   ++state.function.block_depth;

@@ -77,7 +77,7 @@ void close_declarations() {
   if (function.block_depth > 1 && function.decl_bytes > function.nested_local_bytes) {
     function.nested_local_bytes = function.decl_bytes;
   }
-  codegen::emit(codegen::PCode::ADJ_SP, sub16(codegen::stack_level, function.decl_bytes));
+  codegen::emit(codegen::PCode::ADJ_SP, sub16(codegen::state.stack_level, function.decl_bytes));
   function.decl_bytes = -1;
 }
 

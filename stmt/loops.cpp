@@ -47,7 +47,7 @@ void close_loop(const symbols::ControlFrame& frame) {
 // C:, cond->X, body, JMP C, X:
 void compile_while() {
   symbols::ControlFrame frame;
-  symbols::push_control(frame, codegen::stack_level);
+  symbols::push_control(frame, codegen::state.stack_level);
   codegen::emit(PCode::LABEL, frame.continue_label);
   expr::compile_condition(frame.exit_label, true);
   compile_statement();
@@ -57,7 +57,7 @@ void compile_while() {
 // C:, body, cond->X, JMP C, X:; continue goes to the top of the body.
 void compile_do() {
   symbols::ControlFrame frame;
-  symbols::push_control(frame, codegen::stack_level);
+  symbols::push_control(frame, codegen::state.stack_level);
   codegen::emit(PCode::LABEL, frame.continue_label);
   compile_statement();
   input::require_token("while");
@@ -70,7 +70,7 @@ void compile_do() {
 // stands before the body because the text is compiled in the order read.
 void compile_for() {
   symbols::ControlFrame frame;
-  symbols::push_control(frame, codegen::stack_level);
+  symbols::push_control(frame, codegen::state.stack_level);
   const std::int16_t test_label = symbols::new_label();
   const std::int16_t body_label = symbols::new_label();
   input::require_token("(");

@@ -34,7 +34,7 @@ void compile_switch() {
   const std::int16_t outer_default = state.default_label;
   const int first_entry = state.case_next;
   symbols::ControlFrame frame;
-  symbols::push_control(frame, codegen::stack_level);
+  symbols::push_control(frame, codegen::state.stack_level);
   // continue passes through a switch to the enclosing loop.
   symbols::state.control_stack[symbols::state.control_top - 1].continue_label = 0;
   input::require_token("(");

@@ -35,7 +35,7 @@ mivo::symbols::SymbolRef symbol_named(const char* name) {
 }
 
 int print_expansions(int count, char** words) {
-  mivo::codegen::literal_label = 3;
+  mivo::codegen::state.literal_label = 3;
   for (int i = 0; i + 2 < count; i += 3) {
     const PCode p = pcode_named(words[i]);
     if (p == PCode::NONE) {

@@ -125,7 +125,7 @@ struct TemplateCase {
 };
 
 TEST_F(CodegenTest, TemplateExpansion) {
-  literal_label = 12;
+  state.literal_label = 12;
   const TemplateCase cases[] = {
       {PCode::LDW_A_I, -32768, nullptr, "MOV AX,-32768\r\n"},
       {PCode::LDW_A_I, 0, nullptr, "XOR AX,AX\r\n"},
@@ -169,30 +169,30 @@ TEST_F(CodegenTest, TemplateExpansion) {
 TEST_F(CodegenTest, AdjustAndLeaveKeepStackLevel) {
   emit(PCode::ADJ_SP, -4);
   EXPECT_EQ(take(), "ADD SP,-4\r\n");
-  EXPECT_EQ(stack_level, -4);
+  EXPECT_EQ(state.stack_level, -4);
   emit(PCode::ADJ_SP, -4);
   EXPECT_EQ(take(), "");
   emit(PCode::ADJ_SP, 0);
   EXPECT_EQ(take(), "ADD SP,4\r\n");
-  EXPECT_EQ(stack_level, 0);
+  EXPECT_EQ(state.stack_level, 0);
 
-  stack_level = -6;
+  state.stack_level = -6;
   emit(PCode::LEAVE, 0);
   EXPECT_EQ(take(), "MOV SP,BP\r\nPOP BP\r\nRET\r\n");
-  EXPECT_EQ(stack_level, 0);
+  EXPECT_EQ(state.stack_level, 0);
   emit(PCode::LEAVE, 0);
   EXPECT_EQ(take(), "POP BP\r\nRET\r\n");
 
   emit(PCode::PUSH_A);
-  EXPECT_EQ(stack_level, -2);
+  EXPECT_EQ(state.stack_level, -2);
   emit(PCode::PUSH_A);
   emit(PCode::POP_B);
-  EXPECT_EQ(stack_level, -2);
+  EXPECT_EQ(state.stack_level, -2);
   emit(PCode::POP_B);
-  EXPECT_EQ(stack_level, 0);
+  EXPECT_EQ(state.stack_level, 0);
   emit(PCode::ENTER);
   emit(PCode::SWAP_A_TOS);
-  EXPECT_EQ(stack_level, 0);
+  EXPECT_EQ(state.stack_level, 0);
   EXPECT_EQ(take(), lines({"PUSH AX", "PUSH AX", "POP BX", "POP BX", "PUSH BP", "MOV BP,SP",
                            "POP BX", "XCHG AX,BX", "PUSH BX"}));
 }
@@ -226,22 +226,22 @@ TEST_F(CodegenTest, StagedPreparationsAndAdjustmentsAreHeld) {
   stage_begin(before, start);
   EXPECT_EQ(before, kNoPos);
   EXPECT_EQ(start, 0);
-  stack_level = -2;
+  state.stack_level = -2;
   emit(PCode::LDW_A_X, 4);
   emit(PCode::MOD_AB);
   emit(PCode::ADJ_SP, -6);
-  EXPECT_EQ(stage_position, 5);
+  EXPECT_EQ(state.stage_position, 5);
   EXPECT_EQ(take(), "");
   const PCode held[] = {PCode::MOV_B_A, PCode::LDW_A_X, PCode::SWAP_AB, PCode::MOD_AB,
                         PCode::ADJ_SP};
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(staging_buffer[static_cast<std::size_t>(i)].pcode, held[i]) << i;
+    EXPECT_EQ(state.staging_buffer[static_cast<std::size_t>(i)].pcode, held[i]) << i;
   }
-  EXPECT_EQ(staging_buffer[1].operand, 4);
-  EXPECT_EQ(staging_buffer[4].operand, -4);  // the change, not the new level
-  EXPECT_EQ(stack_level, -6);
+  EXPECT_EQ(state.staging_buffer[1].operand, 4);
+  EXPECT_EQ(state.staging_buffer[4].operand, -4);  // the change, not the new level
+  EXPECT_EQ(state.stack_level, -6);
   stage_end(before, start);
-  EXPECT_EQ(stage_position, kNoPos);
+  EXPECT_EQ(state.stage_position, kNoPos);
   EXPECT_EQ(take(), lines({"MOV BX,AX", "MOV AX,4[BX]", "XCHG AX,BX", "CWD", "IDIV BX", "MOV AX,DX",
                            "ADD SP,-4"}));
 }
@@ -257,8 +257,8 @@ TEST_F(CodegenTest, DiscardedInnerRegionLosesOnlyItsOwnOps) {
   emit(PCode::LDW_A_I, 2);
   emit(PCode::PUSH_A);
   stage_end(inner_before, kNoPos);
-  EXPECT_EQ(stage_position, 2);
-  EXPECT_EQ(stack_level, -4);  // dropping does not undo the push's count
+  EXPECT_EQ(state.stage_position, 2);
+  EXPECT_EQ(state.stack_level, -4);  // dropping does not undo the push's count
   emit(PCode::LDW_A_I, 3);
   // A keeping end on an inner region also drops it.
   stage_begin(inner_before, inner_start);
@@ -268,7 +268,7 @@ TEST_F(CodegenTest, DiscardedInnerRegionLosesOnlyItsOwnOps) {
   EXPECT_EQ(take(), "");
   stage_end(outer_before, outer_start);
   EXPECT_EQ(take(), lines({"MOV AX,1", "PUSH AX", "MOV AX,3", "POP BX"}));
-  EXPECT_EQ(stage_position, kNoPos);
+  EXPECT_EQ(state.stage_position, kNoPos);
 }
 
 TEST_F(CodegenTest, DiscardedOutermostRegionPrintsNothing) {
@@ -276,7 +276,7 @@ TEST_F(CodegenTest, DiscardedOutermostRegionPrintsNothing) {
   stage_begin(before, start);
   emit(PCode::LDW_A_I, 1);
   stage_end(before, kNoPos);
-  EXPECT_EQ(stage_position, kNoPos);
+  EXPECT_EQ(state.stage_position, kNoPos);
   EXPECT_EQ(take(), "");
   emit(PCode::LDW_A_I, 2);  // staging is off again: printed at once
   EXPECT_EQ(take(), "MOV AX,2\r\n");
@@ -289,7 +289,7 @@ TEST_F(CodegenTest, Op201IsReportedAndLostThe200AreFlushed) {
   EXPECT_EQ(errors().find("staging buffer overflow"), std::string::npos);
   emit(PCode::LDW_A_I, 999);
   EXPECT_NE(errors().find("**** staging buffer overflow\n"), std::string::npos);
-  EXPECT_EQ(stage_position, kStagingOps);
+  EXPECT_EQ(state.stage_position, kStagingOps);
   stage_end(before, start);
   std::string expected;
   for (int i = 1; i <= kStagingOps; ++i) expected += "MOV AX," + std::to_string(i) + "\r\n";
@@ -318,19 +318,19 @@ TEST_F(CodegenTest, FlushWithoutOptimizerPrintsWhatDirectEmitsPrint) {
   issue_sample(x);
   const std::string direct = take();
   ASSERT_NE(direct, "");
-  EXPECT_EQ(stack_level, 0);
+  EXPECT_EQ(state.stack_level, 0);
   StagePos before = 0, start = 0;
   stage_begin(before, start);
   issue_sample(x);
   EXPECT_EQ(take(), "");
   stage_end(before, start);
   EXPECT_EQ(take(), direct);
-  EXPECT_EQ(stack_level, 0);
+  EXPECT_EQ(state.stack_level, 0);
 }
 
 TEST_F(CodegenTest, FlushRunsThePeepholePassWhenEnabled) {
   output::options.optimize_enabled = true;
-  value_used = true;
+  state.value_used = true;
   StagePos before = 0, start = 0;
   stage_begin(before, start);
   emit(PCode::LDW_B_I, 1);
@@ -373,10 +373,10 @@ std::string header_text() {
 TEST_F(CodegenTest, HeaderAndTrailerOfAnEmptyProgram) {
   write_header();
   EXPECT_EQ(take(), header_text());
-  EXPECT_EQ(current_segment, Segment::SegData);
+  EXPECT_EQ(state.current_segment, Segment::SegData);
   write_trailer();
   EXPECT_EQ(take(), "DATA ENDS\r\nEND\r\n");
-  EXPECT_EQ(current_segment, Segment::SegNone);
+  EXPECT_EQ(state.current_segment, Segment::SegNone);
 }
 
 TEST_F(CodegenTest, SegmentSwitches) {
@@ -398,7 +398,7 @@ TEST_F(CodegenTest, SegmentSwitches) {
   for (const auto& step : steps) {
     set_segment(step.to);
     EXPECT_EQ(take(), step.expected) << static_cast<int>(step.to);
-    EXPECT_EQ(current_segment, step.to);
+    EXPECT_EQ(state.current_segment, step.to);
   }
 }
 

@@ -149,8 +149,8 @@ class ExprTest : public ::testing::Test {
     std::int16_t v = 0;
     const T t = parse_expression(v);
     Ops ops;
-    for (codegen::StagePos k = start; k < codegen::stage_position; ++k) {
-      ops.push_back(describe(codegen::staging_buffer[static_cast<std::size_t>(k)]));
+    for (codegen::StagePos k = start; k < codegen::state.stage_position; ++k) {
+      ops.push_back(describe(codegen::state.staging_buffer[static_cast<std::size_t>(k)]));
     }
     codegen::stage_end(before, codegen::kNoPos);
     if (type != nullptr) *type = t;
@@ -421,7 +421,7 @@ TEST_F(ExprTest, DivisionLeftToRunTimeIsNotAConstantExpression) {
   load("1 / 0;");
   std::int16_t value = 0;
   EXPECT_EQ(constant_expression(value), T::TyNone);
-  EXPECT_EQ(codegen::stage_position, codegen::kNoPos);
+  EXPECT_EQ(codegen::state.stage_position, codegen::kNoPos);
   EXPECT_NE(diagnostics().find("**** must be constant expression\n"), std::string::npos);
 }
 
@@ -581,14 +581,14 @@ TEST_F(ExprTest, CallExamples) {
         "SET_ARGC 2", "CALL_M f", "ADJ_SP 4"}},
   };
   expect_code(cases);
-  EXPECT_EQ(codegen::stack_level, 0);
+  EXPECT_EQ(codegen::state.stack_level, 0);
 }
 
 TEST_F(ExprTest, CallKeepsTheStackLevel) {
   declare_program();
-  codegen::stack_level = -6;
+  codegen::state.stack_level = -6;
   EXPECT_EQ(compile("f(1, g(2, 3));").back(), "ADJ_SP 4");
-  EXPECT_EQ(codegen::stack_level, -6);
+  EXPECT_EQ(codegen::state.stack_level, -6);
 }
 
 TEST_F(ExprTest, TypingScalingAndFoldingExamples) {
@@ -632,7 +632,7 @@ TEST_F(ExprTest, TypingScalingAndFoldingExamples) {
        {"LDW_A_M x", "LDW_B_I -25535", "SWAP_AB 0", "UDIV_AB 0", "STW_M_A x"}},
   };
   expect_code(cases);
-  EXPECT_EQ(codegen::stack_level, 0);
+  EXPECT_EQ(codegen::state.stack_level, 0);
 }
 
 TEST_F(ExprTest, PointerKeepsItsElementTypeThroughArithmetic) {
@@ -748,7 +748,7 @@ TEST_F(ExprTest, ConditionsTestAgainstZeroWithOneJump) {
     symbols::state.label_counter = 0;
     const std::string text = condition(c.text);
     EXPECT_EQ(text, render(c.ops)) << c.text;
-    EXPECT_EQ(codegen::stage_position, codegen::kNoPos) << c.text;
+    EXPECT_EQ(codegen::state.stage_position, codegen::kNoPos) << c.text;
   }
 }
 
@@ -765,10 +765,10 @@ TEST_F(ExprTest, CompileExpressionFlushesEachPartAndRestoresValueUsed) {
   platform::flush(platform::kStdout);
   output_.clear();
   compile_expression(false);
-  EXPECT_TRUE(codegen::value_used);
+  EXPECT_TRUE(codegen::state.value_used);
   platform::flush(platform::kStdout);
   EXPECT_EQ(output_, render({"LDW_A_I 1", "STW_M_A x", "LDW_A_I 2", "STW_M_A y"}));
-  EXPECT_EQ(codegen::stage_position, codegen::kNoPos);
+  EXPECT_EQ(codegen::state.stage_position, codegen::kNoPos);
   EXPECT_EQ(input::line.cur_char, ';');
 }
 

@@ -96,9 +96,10 @@ class PeepholeTest : public ::testing::Test {
   // was printed.
   std::string flush(const std::vector<StagedOp>& ops, bool used) {
     hold(ops, used);
-    stage_position = stage_end_mark;  // the write position, which stage_flush flushes up to
+    state.stage_position =
+        state.stage_end_mark;  // the write position, which stage_flush flushes up to
     stage_flush();
-    stage_position = kNoPos;
+    state.stage_position = kNoPos;
     platform::flush(platform::kStdout);
     std::string text;
     text.swap(out_);
@@ -108,10 +109,10 @@ class PeepholeTest : public ::testing::Test {
   // Places the StagedOps with the scan position at 0 and the end mark after
   // them, as during a flush.
   static void hold(const std::vector<StagedOp>& ops, bool used) {
-    for (std::size_t i = 0; i < ops.size(); ++i) staging_buffer[i] = ops[i];
-    stage_position = 0;
-    stage_end_mark = static_cast<StagePos>(ops.size());
-    value_used = used;
+    for (std::size_t i = 0; i < ops.size(); ++i) state.staging_buffer[i] = ops[i];
+    state.stage_position = 0;
+    state.stage_end_mark = static_cast<StagePos>(ops.size());
+    state.value_used = used;
   }
 
   // Flushes each row's StagedOps and compares what was printed.
@@ -573,20 +574,20 @@ TEST_F(PeepholeTest, NothingChangesWithOptimizationOff) {
 TEST_F(PeepholeTest, NothingPastTheEndMarkIsUsed) {
   const Syms& s = s_;
   // Left over from an earlier, longer region.
-  staging_buffer[2] = op(POP_B, 0x777);
-  staging_buffer[3] = op(ADD_AB, 0);
+  state.staging_buffer[2] = op(POP_B, 0x777);
+  state.staging_buffer[3] = op(ADD_AB, 0);
   EXPECT_EQ(flush({op(PUSH_A), op(LDW_A_I, 7)}, true), "PUSH AX\nMOV AX,7\n");
-  EXPECT_EQ(staging_buffer[2].pcode, POP_B);
-  EXPECT_EQ(staging_buffer[2].operand, 0x777);
+  EXPECT_EQ(state.staging_buffer[2].pcode, POP_B);
+  EXPECT_EQ(state.staging_buffer[2].operand, 0x777);
 
-  staging_buffer[2] = op(POP_B, 0x777);
+  state.staging_buffer[2] = op(POP_B, 0x777);
   EXPECT_EQ(flush({op(PUSH_M, s.x), op(LDW_A_I, 7)}, true), "PUSH _x\nMOV AX,7\n");
-  EXPECT_EQ(staging_buffer[2].pcode, POP_B);
-  EXPECT_EQ(staging_buffer[2].operand, 0x777);
+  EXPECT_EQ(state.staging_buffer[2].pcode, POP_B);
+  EXPECT_EQ(state.staging_buffer[2].operand, 0x777);
 
   // STW_M_A beyond the end: AX is live because the value is used.
-  staging_buffer[1] = op(STW_M_A, s.x);
-  staging_buffer[2] = op(LDW_A_I, 0);
+  state.staging_buffer[1] = op(STW_M_A, s.x);
+  state.staging_buffer[2] = op(LDW_A_I, 0);
   EXPECT_EQ(flush({op(LDW_A_I, 5)}, true), "MOV AX,5\n");
 }
 
@@ -666,10 +667,10 @@ TEST_F(PeepholeTest, RuleChangedReport) {
     SCOPED_TRACE(c.what);
     hold(c.ops, true);
     EXPECT_EQ(apply_rule(peephole_rules[c.rule]), c.changed);
-    EXPECT_EQ(stage_position, c.position);
+    EXPECT_EQ(state.stage_position, c.position);
     for (std::size_t i = 0; i < c.after.size(); ++i) {
-      EXPECT_EQ(staging_buffer[i].pcode, c.after[i].pcode) << "at " << i;
-      EXPECT_EQ(staging_buffer[i].operand, c.after[i].operand) << "at " << i;
+      EXPECT_EQ(state.staging_buffer[i].pcode, c.after[i].pcode) << "at " << i;
+      EXPECT_EQ(state.staging_buffer[i].operand, c.after[i].operand) << "at " << i;
     }
   }
 }
@@ -683,7 +684,7 @@ TEST_F(PeepholeTest, LivenessAndPopSearchDirectly) {
   EXPECT_TRUE(register_dead(Register::BX, 3));   // POP_B sets BX after the label
   EXPECT_TRUE(register_dead(Register::BX, 5));   // past the end BX is dead
   EXPECT_FALSE(register_dead(Register::AX, 5));  // and AX follows value_used
-  value_used = false;
+  state.value_used = false;
   EXPECT_TRUE(register_dead(Register::AX, 5));
 
   StagePos pop = kNoPos;
@@ -734,21 +735,22 @@ TEST_F(PeepholeTest, RandomSequencesStayInBounds) {
       int operand = names_symbol(p) ? syms[static_cast<std::size_t>(pick(8))] : pick(13) - 6;
       ops.push_back(op(p, operand));
     }
-    for (int i = n; i < kStagingOps; ++i) staging_buffer[i] = op(POP_B, 0x555);
+    for (int i = n; i < kStagingOps; ++i) state.staging_buffer[i] = op(POP_B, 0x555);
     hold(ops, pick(2) == 0);
-    while (stage_position < stage_end_mark) {
+    while (state.stage_position < state.stage_end_mark) {
       apply_rules();
-      ASSERT_LT(stage_position, stage_end_mark) << "iteration " << iter;
-      ASSERT_GE(stage_position, 0);
-      const StagedOp& cur = staging_buffer[stage_position];
+      ASSERT_LT(state.stage_position, state.stage_end_mark) << "iteration " << iter;
+      ASSERT_GE(state.stage_position, 0);
+      const StagedOp& cur = state.staging_buffer[state.stage_position];
       if (names_symbol(cur.pcode)) {
-        ASSERT_TRUE(is_symbol(cur.operand)) << "iteration " << iter << " at " << stage_position;
+        ASSERT_TRUE(is_symbol(cur.operand))
+            << "iteration " << iter << " at " << state.stage_position;
       }
-      ++stage_position;
+      ++state.stage_position;
     }
     for (int i = n; i < kStagingOps; ++i) {
-      ASSERT_EQ(staging_buffer[i].pcode, POP_B) << "iteration " << iter;
-      ASSERT_EQ(staging_buffer[i].operand, 0x555) << "iteration " << iter;
+      ASSERT_EQ(state.staging_buffer[i].pcode, POP_B) << "iteration " << iter;
+      ASSERT_EQ(state.staging_buffer[i].operand, 0x555) << "iteration " << iter;
     }
   }
 }
@@ -793,18 +795,21 @@ TEST_F(PeepholeTest, DispatchAgreesWithTryingEveryRule) {
     const int start = pick(n);
     // Every rule in order, from rule 0 again after each change.
     hold(ops, used);
-    stage_position = static_cast<StagePos>(start);
+    state.stage_position = static_cast<StagePos>(start);
     for (int i = 0; i < kRuleCount;) i = apply_rule(peephole_rules[i]) ? 0 : i + 1;
-    const std::vector<StagedOp> every(staging_buffer.begin(), staging_buffer.begin() + n);
-    const StagePos every_position = stage_position;
+    const std::vector<StagedOp> every(state.staging_buffer.begin(),
+                                      state.staging_buffer.begin() + n);
+    const StagePos every_position = state.stage_position;
     // The dispatched loop.
     hold(ops, used);
-    stage_position = static_cast<StagePos>(start);
+    state.stage_position = static_cast<StagePos>(start);
     apply_rules();
-    ASSERT_EQ(stage_position, every_position) << "iteration " << iter;
+    ASSERT_EQ(state.stage_position, every_position) << "iteration " << iter;
     for (int i = 0; i < n; ++i) {
-      ASSERT_EQ(staging_buffer[i].pcode, every[i].pcode) << "iteration " << iter << " at " << i;
-      ASSERT_EQ(staging_buffer[i].operand, every[i].operand) << "iteration " << iter << " at " << i;
+      ASSERT_EQ(state.staging_buffer[i].pcode, every[i].pcode)
+          << "iteration " << iter << " at " << i;
+      ASSERT_EQ(state.staging_buffer[i].operand, every[i].operand)
+          << "iteration " << iter << " at " << i;
     }
     for (int i = 0; i < n; ++i) {
       if (every[i].pcode != ops[i].pcode || every[i].operand != ops[i].operand) {
