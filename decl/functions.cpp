@@ -89,7 +89,7 @@ void read_argument_declarations() {
 
 // One function definition, from its name to its literal pool.
 void define_function() {
-  expr::literal_size = 0;
+  expr::state.literal_size = 0;
   stmt::reset_function_state();
   codegen::state.literal_label = symbols::new_label();
   symbols::reset_locals();
@@ -110,7 +110,7 @@ void define_function() {
   codegen::emit(codegen::PCode::ENTER, 0);
   stmt::compile_statement();
   if (!stmt::left_function()) codegen::emit(codegen::PCode::LEAVE, 0);
-  if (expr::literal_size != 0) {
+  if (expr::state.literal_size != 0) {
     codegen::set_segment(codegen::Segment::SegData);
     codegen::emit(codegen::PCode::LABEL_REF, codegen::state.literal_label);
     codegen::dump_literals(expr::literal_bytes(), 1);

@@ -97,7 +97,7 @@ std::int16_t array_size() {
 // count starts at the dimension, or at -1 when there is none (pointers and
 // empty brackets).
 void emit_global_data(int element_size, Identity identity, std::int16_t dimension) {
-  expr::literal_size = 0;
+  expr::state.literal_size = 0;
   std::int16_t remaining = dimension == 0 ? std::int16_t{-1} : dimension;
   const std::int16_t start = remaining;
   codegen::declare_public(input::name_buffer, identity);
@@ -124,13 +124,13 @@ void emit_global_data(int element_size, Identity identity, std::int16_t dimensio
 // A string literal or a constant expression; a string counts its bytes, a
 // constant one element, and an item that is not constant counts nothing.
 void initializer_item(int element_size, Identity identity, std::int16_t& remaining) {
-  const std::int16_t before = expr::literal_size;
+  const std::int16_t before = expr::state.literal_size;
   std::int16_t offset = 0;
   if (expr::parse_string(offset)) {
     if (identity == Identity::IdVariable || element_size != 1) {
       input::report_error("must assign to char pointer or char array");
     }
-    remaining = sub16(remaining, expr::literal_size - before);
+    remaining = sub16(remaining, expr::state.literal_size - before);
     if (identity == Identity::IdPointer) codegen::pointer_self_word();
     return;
   }

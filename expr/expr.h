@@ -21,9 +21,6 @@ struct ExprState {
   std::int16_t literal_size = 0;  // bytes in use
 };
 extern ExprState state;
-// The fields under their own names.
-inline auto& literal_pool = state.literal_pool;
-inline auto& literal_size = state.literal_size;
 // The bytes in use, for the data lines that write the pool out.
 [[nodiscard]] std::span<const std::uint8_t> literal_bytes();
 

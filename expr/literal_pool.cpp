@@ -21,40 +21,41 @@ constexpr int kStoreLimit = kLiteralPoolBytes - 2;
 ExprState state;
 
 void store_literal(std::int16_t value, int size) {
-  if (literal_size + size > kStoreLimit) {
+  if (state.literal_size + size > kStoreLimit) {
     report_overflow();
   }
   auto v = static_cast<std::uint16_t>(value);
   for (int i = 0; i < size; ++i) {
-    literal_pool[static_cast<std::size_t>(literal_size + i)] = static_cast<std::uint8_t>(v & 0xFFu);
+    state.literal_pool[static_cast<std::size_t>(state.literal_size + i)] =
+        static_cast<std::uint8_t>(v & 0xFFu);
     v = static_cast<std::uint16_t>(v >> 8);
   }
-  literal_size = symbols::add16(literal_size, size);
+  state.literal_size = symbols::add16(state.literal_size, size);
 }
 
 std::span<const std::uint8_t> literal_bytes() {
-  const int used = literal_size < 0                   ? 0
-                   : literal_size < kLiteralPoolBytes ? literal_size
-                                                      : kLiteralPoolBytes;
-  return {literal_pool.data(), static_cast<std::size_t>(used)};
+  const int used = state.literal_size < 0                   ? 0
+                   : state.literal_size < kLiteralPoolBytes ? state.literal_size
+                                                            : kLiteralPoolBytes;
+  return {state.literal_pool.data(), static_cast<std::size_t>(used)};
 }
 
 bool parse_string(std::int16_t& offset) {
   if (!input::match_text("\"")) {
     return false;
   }
-  offset = literal_size;
+  offset = state.literal_size;
   while (input::line.cur_char != '"' && input::line.cur_char != 0) {
     store_literal(literal_char(), 1);
   }
   if (input::line.cur_char == '"') {
     (void)input::take_char();
   }
-  if (literal_size >= kLiteralPoolBytes) {
+  if (state.literal_size >= kLiteralPoolBytes) {
     report_overflow();
   }
-  literal_pool[static_cast<std::size_t>(literal_size)] = 0;
-  literal_size = symbols::add16(literal_size, 1);
+  state.literal_pool[static_cast<std::size_t>(state.literal_size)] = 0;
+  state.literal_size = symbols::add16(state.literal_size, 1);
   return true;
 }
 

@@ -452,10 +452,11 @@ TEST_F(CodegenTest, ExternalsAndTheirSizeWords) {
 }
 
 void fill_pool(std::initializer_list<int> bytes) {
-  expr::literal_size = 0;
+  expr::state.literal_size = 0;
   for (int b : bytes) {
-    expr::literal_pool[static_cast<std::size_t>(expr::literal_size)] = static_cast<std::uint8_t>(b);
-    ++expr::literal_size;
+    expr::state.literal_pool[static_cast<std::size_t>(expr::state.literal_size)] =
+        static_cast<std::uint8_t>(b);
+    ++expr::state.literal_size;
   }
 }
 
@@ -481,7 +482,7 @@ TEST_F(CodegenTest, LiteralWordsLittleEndianAndSigned) {
   fill_pool({0x00, 0x80, 0xFF, 0xFF, 0x2C, 0x01, 0xFF, 0x7F});
   dump_literals(expr::literal_bytes(), 2);
   EXPECT_EQ(take(), " DW -32768,-1,300,32767\r\n");
-  expr::literal_size = 0;
+  expr::state.literal_size = 0;
   for (int i = 1; i <= 11; ++i) expr::store_literal(static_cast<std::int16_t>(i * 100), 2);
   dump_literals(expr::literal_bytes(), 2);
   EXPECT_EQ(take(), " DW 100,200,300,400,500,600,700,800,900,1000\r\n DW 1100\r\n");

@@ -284,38 +284,38 @@ TEST_F(ExprTest, StringsGoIntoThePoolWithTheirZeroByte) {
   const Ops ops = compile("(\"ab\", \"a\\tb\\101\", \"ab\", \"q\\\"r\");");
   EXPECT_EQ(ops, (Ops{"ADDR_A_LIT 0", "ADDR_A_LIT 3", "ADDR_A_LIT 8", "ADDR_A_LIT 11"}));
   const std::uint8_t expected[] = {'a', 'b', 0, 'a', 9, 'b', 65, 0, 'a', 'b', 0, 'q', '"', 'r', 0};
-  ASSERT_EQ(literal_size, static_cast<std::int16_t>(sizeof expected));
+  ASSERT_EQ(state.literal_size, static_cast<std::int16_t>(sizeof expected));
   for (std::size_t k = 0; k < sizeof expected; ++k) {
-    EXPECT_EQ(literal_pool[k], expected[k]) << "byte " << k;
+    EXPECT_EQ(state.literal_pool[k], expected[k]) << "byte " << k;
   }
 }
 
 TEST_F(ExprTest, StoreLiteralWritesLowBytesFirst) {
   store_literal(0x1234, 2);
   store_literal(-2, 1);
-  EXPECT_EQ(literal_size, 3);
-  EXPECT_EQ(literal_pool[0], 0x34);
-  EXPECT_EQ(literal_pool[1], 0x12);
-  EXPECT_EQ(literal_pool[2], 0xFE);
+  EXPECT_EQ(state.literal_size, 3);
+  EXPECT_EQ(state.literal_pool[0], 0x34);
+  EXPECT_EQ(state.literal_pool[1], 0x12);
+  EXPECT_EQ(state.literal_pool[2], 0xFE);
 }
 
 TEST_F(ExprTest, StoreLiteralStopsBelowTheLastTwoBytes) {
-  literal_size = 3496;
+  state.literal_size = 3496;
   store_literal(7, 2);
-  EXPECT_EQ(literal_size, 3498);
+  EXPECT_EQ(state.literal_size, 3498);
   EXPECT_EQ(run_end_status([] { store_literal(7, 1); }), 7);
   EXPECT_NE(diagnostics().find("**** literal queue overflow\n"), std::string::npos);
-  EXPECT_EQ(literal_size, 3498);
+  EXPECT_EQ(state.literal_size, 3498);
 }
 
 TEST_F(ExprTest, ZeroBytesOfStringsMayFillThePool) {
   load("\"\" \"\" \"\";");
-  literal_size = 3498;
+  state.literal_size = 3498;
   std::int16_t offset = 0;
   EXPECT_TRUE(parse_string(offset));
   EXPECT_EQ(offset, 3498);
   EXPECT_TRUE(parse_string(offset));
-  EXPECT_EQ(literal_size, 3500);
+  EXPECT_EQ(state.literal_size, 3500);
   EXPECT_EQ(run_end_status([&] { (void)parse_string(offset); }), 7);
   EXPECT_NE(diagnostics().find("**** literal queue overflow\n"), std::string::npos);
 }
