@@ -4,6 +4,7 @@
 #include "expr/expr_internal.h"
 
 #include <array>
+#include <bit>
 #include <string_view>
 
 #include "expr/expr.h"
@@ -18,8 +19,12 @@ using symbols::Identity;
 
 namespace {
 
-// The level numbers, loosest binding first.
+// The level numbers, loosest binding first; the unary level binds tighter
+// than all of them.
 constexpr int kAssignmentLevel = 1;
+constexpr int kConditionalLevel = 2;
+constexpr int kLogicalOrLevel = 3;
+constexpr int kLogicalAndLevel = 4;
 constexpr int kBitOrLevel = 5;
 constexpr int kBitXorLevel = 6;
 constexpr int kBitAndLevel = 7;
@@ -74,6 +79,23 @@ constexpr std::array<BinaryOp, 11> AssignOpTable{{
     {"=", PCode::NONE, PCode::NONE, kAssignmentLevel},
 }};
 
+// "||" and "&&": the jump that leaves the chain of operands and the result
+// when it is taken or not.
+struct LogicalOp {
+  const char* text;
+  PCode jump;
+  std::int16_t jump_value;
+  std::int16_t fall_value;
+  int level;
+};
+constexpr std::array<LogicalOp, 2> LogicalOpTable{{
+    {"||", PCode::JMP_IF_NZ, 1, 0, kLogicalOrLevel},
+    {"&&", PCode::JMP_IF_Z, 0, 1, kLogicalAndLevel},
+}};
+
+// The operator of the conditional level; its ":" is required, not looked for.
+constexpr const char* kConditionalOp = "?";
+
 // The index of the first row of a level.
 constexpr int first_row(int level) {
   for (std::size_t i = 0; i < BinaryOpTable.size(); ++i) {
@@ -127,10 +149,48 @@ static_assert(list_matches_rows(kShiftOps));
 static_assert(list_matches_rows(kAdditiveOps));
 static_assert(list_matches_rows(kMultiplicativeOps));
 
-// Compiles a binary level: operands at the next level, joined left to right
-// by the operators of the list.
-bool parse_binary_level(LevelOperators ops, Level next, ValueDescriptor& d) {
-  const bool lvalue = parse_level(next, d);
+// A set of levels, one bit per level number.
+using LevelSet = std::uint16_t;
+constexpr LevelSet level_bit(int level) {
+  return static_cast<LevelSet>(1u << level);
+}
+// The levels from low to high, both included.
+constexpr LevelSet level_range(int low, int high) {
+  LevelSet set = 0;
+  for (int level = low; level <= high; ++level) set |= level_bit(level);
+  return set;
+}
+constexpr LevelSet kEveryLevel = level_range(kAssignmentLevel, kMultiplicativeLevel);
+static_assert(kMultiplicativeLevel < 16);
+
+// For each character, the levels that have an operator beginning with it,
+// from the operator tables. Where a level has none, its test of the text at
+// the cursor fails without an effect, and the level is passed over.
+constexpr std::array<LevelSet, 128> kOperatorStarts = [] {
+  std::array<LevelSet, 128> starts{};
+  const auto add = [&starts](const char* text, int level) {
+    starts[static_cast<std::size_t>(text[0])] |= level_bit(level);
+  };
+  for (const BinaryOp& row : BinaryOpTable) add(row.text, row.level);
+  for (const BinaryOp& row : AssignOpTable) add(row.text, row.level);
+  for (const LogicalOp& row : LogicalOpTable) add(row.text, row.level);
+  add(kConditionalOp, kConditionalLevel);
+  return starts;
+}();
+
+// The levels whose operators can begin at the cursor. Every level when the
+// cursor is on a blank or at the line's end: there the level's own test
+// skips blanks first (which may read the next lines).
+[[nodiscard]] LevelSet levels_at_cursor() {
+  if (input::line.cur_char <= 32) return kEveryLevel;
+  const char c = input::line.current_line[input::line.cursor];
+  return c > 0 ? kOperatorStarts[static_cast<std::size_t>(c)] : kEveryLevel;
+}
+
+// The continuation of a binary level once its first operand is compiled:
+// further operands at the next level, joined left to right by the operators
+// of the list.
+bool continue_binary(const LevelOperators& ops, Level next, bool lvalue, ValueDescriptor& d) {
   if (!input::match_operator(ops.list)) {
     return lvalue;
   }
@@ -147,25 +207,24 @@ bool parse_binary_level(LevelOperators ops, Level next, ValueDescriptor& d) {
   return false;
 }
 
-// Compiles "||" or "&&": every operand is tested with the jump as it comes;
-// the result is jump_value when a jump was taken, fall_value otherwise.
-bool parse_logical_level(const char* op, PCode jump, std::int16_t jump_value,
-                         std::int16_t fall_value, Level next, ValueDescriptor& d) {
+// The continuation of "||" or "&&": every operand is tested with the jump
+// as it comes; the result is jump_value when a jump was taken, fall_value
+// otherwise.
+bool continue_logical(const LogicalOp& op, Level next, bool lvalue, ValueDescriptor& d) {
   std::int16_t taken = 0;
-  bool lvalue = parse_level(next, d);
-  while (input::match_operator(op)) {
+  while (input::match_operator(op.text)) {
     input::advance(input::operator_length);
     if (taken == 0) {
       taken = symbols::new_label();
     }
-    load_and_jump(lvalue, jump, taken, d);
+    load_and_jump(lvalue, op.jump, taken, d);
     lvalue = parse_level(next, d);
   }
   if (taken == 0) {
     return lvalue;
   }
-  load_and_jump(lvalue, jump, taken, d);
-  issue_logical_result(taken, jump_value, fall_value, d);
+  load_and_jump(lvalue, op.jump, taken, d);
+  issue_logical_result(taken, op.jump_value, op.fall_value, d);
   return false;
 }
 
@@ -219,10 +278,12 @@ bool parse_assignment(ValueDescriptor& d) {
   const bool lvalue = parse_level(parse_conditional, d);
   load_value(false, d);
   const BinaryOp* row = nullptr;
-  for (const BinaryOp& candidate : AssignOpTable) {
-    if (input::match_text(candidate.text)) {
-      row = &candidate;
-      break;
+  if ((levels_at_cursor() & level_bit(kAssignmentLevel)) != 0) {
+    for (const BinaryOp& candidate : AssignOpTable) {
+      if (input::match_text(candidate.text)) {
+        row = &candidate;
+        break;
+      }
     }
   }
   if (row == nullptr) {
@@ -256,11 +317,12 @@ bool parse_assignment(ValueDescriptor& d) {
   return false;
 }
 
-// "?" and ":": the condition at the logical-or level, both branches at this
-// level. Never a constant.
-bool parse_conditional(ValueDescriptor& d) {
-  const bool lvalue = parse_level(parse_logical_or, d);
-  if (!input::match_text("?")) {
+namespace {
+
+// The continuation of the conditional level: "?" and ":" with both branches
+// at this level. Never a constant.
+bool continue_conditional(bool lvalue, ValueDescriptor& d) {
+  if (!input::match_text(kConditionalOp)) {
     return lvalue;
   }
   const std::int16_t else_label = symbols::new_label();
@@ -280,54 +342,110 @@ bool parse_conditional(ValueDescriptor& d) {
   return false;
 }
 
-// "||": jumps to the true result at the first operand that is not zero.
+// The rest of a level once its first operand (an expression of the next
+// level) is compiled; returns the lvalue flag.
+bool continue_level(int level, bool lvalue, ValueDescriptor& d) {
+  switch (level) {
+    case kConditionalLevel:
+      return continue_conditional(lvalue, d);
+    case kLogicalOrLevel:
+      return continue_logical(LogicalOpTable[0], parse_logical_and, lvalue, d);
+    case kLogicalAndLevel:
+      return continue_logical(LogicalOpTable[1], parse_bit_or, lvalue, d);
+    case kBitOrLevel:
+      return continue_binary(kBitOrOps, parse_bit_xor, lvalue, d);
+    case kBitXorLevel:
+      return continue_binary(kBitXorOps, parse_bit_and, lvalue, d);
+    case kBitAndLevel:
+      return continue_binary(kBitAndOps, parse_equality, lvalue, d);
+    case kEqualityLevel:
+      return continue_binary(kEqualityOps, parse_relational, lvalue, d);
+    case kRelationalLevel:
+      return continue_binary(kRelationalOps, parse_shift, lvalue, d);
+    case kShiftLevel:
+      return continue_binary(kShiftOps, parse_additive, lvalue, d);
+    case kAdditiveLevel:
+      return continue_binary(kAdditiveOps, parse_multiplicative, lvalue, d);
+    case kMultiplicativeLevel:
+      return continue_binary(kMultiplicativeOps, parse_unary, lvalue, d);
+    default:
+      return lvalue;
+  }
+}
+
+// Compiles an expression of the level top (conditional to multiplicative)
+// as the nested levels would, each compiling its first operand at the next
+// level through parse_level, then its own operators: the unary operand
+// first, then the rest of each level from the tightest up to top. A level
+// with no operator that can begin at the cursor has nothing to do there
+// and is passed over. Every parse_level below top opens its region at the
+// position where this call begins (nothing is issued on the way down), so
+// one position serves for all of them; a constant operand drops its code
+// back to it after each level, as theirs would. Called through parse_level,
+// so staging is on.
+bool parse_from(int top, ValueDescriptor& d) {
+  const StagePos inner = codegen::state.stage_position;
+  bool lvalue = parse_unary(d);
+  if (d.is_constant()) {
+    drop_back(inner);
+  }
+  const LevelSet levels = level_range(top, kMultiplicativeLevel);
+  LevelSet pending = levels_at_cursor() & levels;
+  while (pending != 0) {
+    const int level = std::bit_width(pending) - 1;
+    lvalue = continue_level(level, lvalue, d);
+    if (level > top && d.is_constant()) {
+      drop_back(inner);
+    }
+    pending = levels_at_cursor() & levels & static_cast<LevelSet>(level_bit(level) - 1);
+  }
+  return lvalue;
+}
+
+}  // namespace
+
+bool parse_conditional(ValueDescriptor& d) {
+  return parse_from(kConditionalLevel, d);
+}
+
 bool parse_logical_or(ValueDescriptor& d) {
-  return parse_logical_level("||", PCode::JMP_IF_NZ, 1, 0, parse_logical_and, d);
+  return parse_from(kLogicalOrLevel, d);
 }
 
-// "&&": jumps to the false result at the first operand that is zero.
 bool parse_logical_and(ValueDescriptor& d) {
-  return parse_logical_level("&&", PCode::JMP_IF_Z, 0, 1, parse_bit_or, d);
+  return parse_from(kLogicalAndLevel, d);
 }
 
-// Operands joined by "|", left to right.
 bool parse_bit_or(ValueDescriptor& d) {
-  return parse_binary_level(kBitOrOps, parse_bit_xor, d);
+  return parse_from(kBitOrLevel, d);
 }
 
-// Operands joined by "^", left to right.
 bool parse_bit_xor(ValueDescriptor& d) {
-  return parse_binary_level(kBitXorOps, parse_bit_and, d);
+  return parse_from(kBitXorLevel, d);
 }
 
-// Operands joined by "&", left to right.
 bool parse_bit_and(ValueDescriptor& d) {
-  return parse_binary_level(kBitAndOps, parse_equality, d);
+  return parse_from(kBitAndLevel, d);
 }
 
-// Operands joined by "==" and "!=", left to right.
 bool parse_equality(ValueDescriptor& d) {
-  return parse_binary_level(kEqualityOps, parse_relational, d);
+  return parse_from(kEqualityLevel, d);
 }
 
-// Operands joined by "<=", ">=", "<" and ">", left to right.
 bool parse_relational(ValueDescriptor& d) {
-  return parse_binary_level(kRelationalOps, parse_shift, d);
+  return parse_from(kRelationalLevel, d);
 }
 
-// Operands joined by ">>" and "<<", left to right.
 bool parse_shift(ValueDescriptor& d) {
-  return parse_binary_level(kShiftOps, parse_additive, d);
+  return parse_from(kShiftLevel, d);
 }
 
-// Operands joined by "+" and "-", left to right.
 bool parse_additive(ValueDescriptor& d) {
-  return parse_binary_level(kAdditiveOps, parse_multiplicative, d);
+  return parse_from(kAdditiveLevel, d);
 }
 
-// Operands joined by "*", "/" and "%", left to right.
 bool parse_multiplicative(ValueDescriptor& d) {
-  return parse_binary_level(kMultiplicativeOps, parse_unary, d);
+  return parse_from(kMultiplicativeLevel, d);
 }
 
 DataType parse_expression(std::int16_t& value) {
