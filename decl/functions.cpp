@@ -31,9 +31,9 @@ auto& arg_top = state.arg_top;
 
 // Enters the function's name, or takes over an implicit entry made by a call.
 void enter_function_name() {
-  const SymbolRef entry = symbols::find_global(input::name_buffer);
+  const SymbolRef entry = symbols::find_global(input::state.name_buffer);
   if (entry == symbols::kNoSymbol) {
-    symbols::add_symbol(input::name_buffer, Identity::IdFunction, DataType::TyInt, 0, 0,
+    symbols::add_symbol(input::state.name_buffer, Identity::IdFunction, DataType::TyInt, 0, 0,
                         symbols::Table::Global, Storage::StGlobal);
   } else if (symbols::storage(entry) == Storage::StImplicit) {
     symbols::set_storage(entry, Storage::StGlobal);
@@ -54,12 +54,12 @@ void read_parameter_list() {
   arg_bytes = 0;
   if (!input::match_text("(")) input::report_error("no open paren");
   while (!input::match_text(")")) {
-    if (input::scan_name(input::name_buffer)) {
-      if (symbols::find_local(input::name_buffer) != symbols::kNoSymbol) {
+    if (input::scan_name(input::state.name_buffer)) {
+      if (symbols::find_local(input::state.name_buffer) != symbols::kNoSymbol) {
         input::report_already_defined();
       } else {
-        symbols::add_symbol(input::name_buffer, Identity::IdLabel, DataType::TyNone, 0, arg_bytes,
-                            symbols::Table::Local, Storage::StAuto);
+        symbols::add_symbol(input::state.name_buffer, Identity::IdLabel, DataType::TyNone, 0,
+                            arg_bytes, symbols::Table::Local, Storage::StAuto);
         arg_bytes = add16(arg_bytes, 2);
       }
     } else {
@@ -67,7 +67,8 @@ void read_parameter_list() {
       input::skip_junk();
     }
     input::skip_blanks();
-    if (input::line.cur_char != ')' && !input::match_text(",")) input::report_error("no comma");
+    if (input::state.line.cur_char != ')' && !input::match_text(","))
+      input::report_error("no comma");
     if (input::at_statement_end()) break;
   }
 }
@@ -94,15 +95,16 @@ void define_function() {
   codegen::state.literal_label = symbols::new_label();
   symbols::reset_locals();
   input::match_word("void");
-  if (output::options.monitor_option) input::show_line(input::line.current_line, platform::kStderr);
-  if (!input::scan_name(input::name_buffer)) {
+  if (output::options.monitor_option)
+    input::show_line(input::state.line.current_line, platform::kStderr);
+  if (!input::scan_name(input::state.name_buffer)) {
     input::report_error("illegal function or declaration");
-    input::error_shown = false;
+    input::state.error_shown = false;
     input::discard_line();
     return;
   }
   enter_function_name();
-  codegen::declare_public(input::name_buffer, Identity::IdFunction);
+  codegen::declare_public(input::state.name_buffer, Identity::IdFunction);
   read_parameter_list();
   codegen::start_function_level();
   arg_top = add16(arg_bytes, 2);
@@ -125,7 +127,7 @@ void declare_arguments(DataType type) {
     Identity identity;
     std::int16_t size;
     if (parse_declarator(type, Identity::IdPointer, identity, size)) {
-      const SymbolRef entry = symbols::find_local(input::name_buffer);
+      const SymbolRef entry = symbols::find_local(input::state.name_buffer);
       if (entry == symbols::kNoSymbol) {
         input::report_error("not an argument");
       } else if (symbols::identity(entry) != Identity::IdLabel) {
@@ -155,7 +157,7 @@ bool parse_declarator(DataType type, Identity array_identity, Identity& identity
     identity = Identity::IdVariable;
     size = static_cast<std::int16_t>(symbols::element_size(type));
   }
-  const bool named = input::scan_name(input::name_buffer);
+  const bool named = input::scan_name(input::state.name_buffer);
   if (!named) input::report_illegal_symbol();
   if (parenthesised) input::match_text(")");
   if (input::match_text("(")) {

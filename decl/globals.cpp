@@ -52,10 +52,10 @@ void declare_global_list(DataType type, Storage storage) {
       identity = Identity::IdPointer;
       dimension = 0;
     }
-    if (!input::scan_name(input::name_buffer)) input::report_illegal_symbol();
+    if (!input::scan_name(input::state.name_buffer)) input::report_illegal_symbol();
     // The initializers below parse expressions; keep the name for the entry.
     char name[input::kNameBytes];
-    std::memcpy(name, input::name_buffer, sizeof name);
+    std::memcpy(name, input::state.name_buffer, sizeof name);
     if (symbols::find_global(name) != symbols::kNoSymbol) input::report_already_defined();
     if (identity == Identity::IdVariable) {
       if (input::match_text("(")) {
@@ -100,7 +100,7 @@ void emit_global_data(int element_size, Identity identity, std::int16_t dimensio
   expr::state.literal_size = 0;
   std::int16_t remaining = dimension == 0 ? std::int16_t{-1} : dimension;
   const std::int16_t start = remaining;
-  codegen::declare_public(input::name_buffer, identity);
+  codegen::declare_public(input::state.name_buffer, identity);
   if (input::match_text("=")) {
     if (input::match_text("{")) {
       while (remaining != 0) {

@@ -17,7 +17,7 @@ void declare_locals(symbols::DataType type, std::int16_t& block_bytes) {
     std::int16_t size;
     parse_declarator(type, Identity::IdArray, identity, size);
     block_bytes = add16(block_bytes, size);
-    symbols::add_symbol(input::name_buffer, identity, type, size,
+    symbols::add_symbol(input::state.name_buffer, identity, type, size,
                         sub16(codegen::state.stack_level, block_bytes), symbols::Table::Local,
                         symbols::Storage::StAuto);
     if (!input::match_text(",")) return;

@@ -78,7 +78,7 @@ void reset() {
 // text when the input ends: a comment left open at the end of the input ends
 // the line after the text before it, which must be compiled too.
 void compile_program() {
-  while (!input::end_of_input || input::line.cur_char != 0) {
+  while (!input::state.end_of_input || input::state.line.cur_char != 0) {
     if (input::match_word("extern")) {
       decl::declare_globals(symbols::Storage::StExtern);
     } else if (!decl::declare_globals(symbols::Storage::StGlobal)) {

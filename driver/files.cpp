@@ -56,8 +56,8 @@ void build_output_name(const char* word) {
 // file named after it. Neither file may be the other.
 void open_named_input(const char* word) {
   build_input_name(word);
-  input::source_file = open_or_fail(input_name.data(), platform::OpenMode::Read);
-  if (platform::same_open_file(input::source_file, output::options.output_file))
+  input::state.source_file = open_or_fail(input_name.data(), platform::OpenMode::Read);
+  if (platform::same_open_file(input::state.source_file, output::options.output_file))
     open_error(input_name.data());
   if (state.inputs_started == 0 && platform::stdout_is_console()) {
     build_output_name(word);
@@ -82,7 +82,7 @@ int open_or_fail(const char* name, platform::OpenMode mode) {
 // Makes the next file named on the command line the current input; standard
 // input when no file is named at all; end_of_input after the last one.
 void open_next_input() {
-  input::source_file = platform::kNoHandle;
+  input::state.source_file = platform::kNoHandle;
   for (;;) {
     ++state.next_arg;
     if (state.next_arg >= state.word_count) break;
@@ -97,10 +97,10 @@ void open_next_input() {
     if (platform::same_open_file(platform::kStdin, output::options.output_file)) {
       open_error("standard input");
     }
-    input::source_file = platform::kStdin;
+    input::state.source_file = platform::kStdin;
     platform::set_crlf(output::options.output_file, true);
   } else {
-    input::end_of_input = true;
+    input::state.end_of_input = true;
   }
   ++state.inputs_started;
   input::discard_line();

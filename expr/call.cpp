@@ -13,7 +13,7 @@ void compile_call(SymbolRef callee) {
   std::int16_t count = 0;
   for (;;) {
     input::skip_blanks();
-    if (input::line.cur_char == ')' || input::at_statement_end()) {
+    if (input::state.line.cur_char == ')' || input::at_statement_end()) {
       break;
     }
     std::int16_t value = 0;

@@ -13,7 +13,7 @@ using codegen::PCode;
 namespace {
 
 [[nodiscard]] std::int16_t cur() {
-  return input::line.cur_char;
+  return input::state.line.cur_char;
 }
 
 [[nodiscard]] bool is_digit(std::int16_t c) {
@@ -161,7 +161,7 @@ DataType parse_char_constant(std::int16_t& value) {
 // One source character or escape sequence (\n \t \b \f, up to three octal
 // digits, or any other character standing for itself), consumed.
 std::int16_t literal_char() {
-  if (cur() != '\\' || input::line.peek_char == 0) {
+  if (cur() != '\\' || input::state.line.peek_char == 0) {
     return input::take_char();
   }
   (void)input::take_char();

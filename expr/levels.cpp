@@ -182,8 +182,8 @@ constexpr std::array<LevelSet, 128> kOperatorStarts = [] {
 // cursor is on a blank or at the line's end: there the level's own test
 // skips blanks first (which may read the next lines).
 [[nodiscard]] LevelSet levels_at_cursor() {
-  if (input::line.cur_char <= 32) return kEveryLevel;
-  const char c = input::line.current_line[input::line.cursor];
+  if (input::state.line.cur_char <= 32) return kEveryLevel;
+  const char c = input::state.line.current_line[input::state.line.cursor];
   return c > 0 ? kOperatorStarts[static_cast<std::size_t>(c)] : kEveryLevel;
 }
 
@@ -199,8 +199,8 @@ bool continue_binary(const LevelOperators& ops, Level next, bool lvalue, ValueDe
   }
   while (input::match_operator(ops.list)) {
     const BinaryOp& row =
-        BinaryOpTable[static_cast<std::size_t>(ops.first + input::operator_index)];
-    input::advance(input::operator_length);
+        BinaryOpTable[static_cast<std::size_t>(ops.first + input::state.operator_index)];
+    input::advance(input::state.operator_length);
     ValueDescriptor right;
     apply_binary(row.signed_op, row.unsigned_op, next, d, right);
   }
@@ -213,7 +213,7 @@ bool continue_binary(const LevelOperators& ops, Level next, bool lvalue, ValueDe
 bool continue_logical(const LogicalOp& op, Level next, bool lvalue, ValueDescriptor& d) {
   std::int16_t taken = 0;
   while (input::match_operator(op.text)) {
-    input::advance(input::operator_length);
+    input::advance(input::state.operator_length);
     if (taken == 0) {
       taken = symbols::new_label();
     }
@@ -479,7 +479,7 @@ void compile_expression(bool used) {
     (void)parse_expression(value);
     codegen::stage_end(before, start);
     input::skip_blanks();
-    if (input::line.cur_char != ',') {
+    if (input::state.line.cur_char != ',') {
       break;
     }
     input::advance(1);

@@ -45,10 +45,10 @@ bool parse_string(std::int16_t& offset) {
     return false;
   }
   offset = state.literal_size;
-  while (input::line.cur_char != '"' && input::line.cur_char != 0) {
+  while (input::state.line.cur_char != '"' && input::state.line.cur_char != 0) {
     store_literal(literal_char(), 1);
   }
-  if (input::line.cur_char == '"') {
+  if (input::state.line.cur_char == '"') {
     (void)input::take_char();
   }
   if (state.literal_size >= kLiteralPoolBytes) {

@@ -65,7 +65,7 @@ bool parse_postfix(ValueDescriptor& d) {
   bool lvalue = parse_primary(d);
   const SymbolRef s = d.symbol;
   input::skip_blanks();
-  if (input::line.cur_char == '[' || input::line.cur_char == '(') {
+  if (input::state.line.cur_char == '[' || input::state.line.cur_char == '(') {
     for (;;) {
       if (input::match_text("[")) {
         lvalue = compile_subscript(s, lvalue, d);

@@ -16,19 +16,19 @@ namespace mivo::input {
 // the next output line does not join it; the pieces of an overlong line
 // (126 characters without a newline) are copied as they are and join up.
 void copy_asm_block() {
-  preprocess_on = false;
+  state.preprocess_on = false;
   for (;;) {
     read_line();
     if (match_text("#endasm")) break;
-    if (end_of_input) break;
-    output::put_text(line.current_line);
-    const auto length = static_cast<int>(std::strlen(line.current_line));
-    if (length > 0 && length < kRawLineChars && line.current_line[length - 1] != '\n') {
+    if (state.end_of_input) break;
+    output::put_text(state.line.current_line);
+    const auto length = static_cast<int>(std::strlen(state.line.current_line));
+    if (length > 0 && length < kRawLineChars && state.line.current_line[length - 1] != '\n') {
       output::put_char('\n');
     }
   }
   discard_line();
-  preprocess_on = true;
+  state.preprocess_on = true;
 }
 
 }  // namespace mivo::input

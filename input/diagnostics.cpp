@@ -8,9 +8,9 @@ namespace mivo::input {
 
 // Shows a diagnostic unless one was already shown in this statement.
 void report_error(const char* message) {
-  if (error_shown) return;
-  error_shown = true;
-  show_line(line.current_line, platform::kStderr);
+  if (state.error_shown) return;
+  state.error_shown = true;
+  show_line(state.line.current_line, platform::kStderr);
   print_marker(message, platform::kStderr);
   if (output::options.alarm_option) platform::write_char(platform::kStderr, 7);
   if (output::options.pause_option) {
@@ -30,7 +30,7 @@ void show_line(const char* text, int stream) {
 // The marker "/\" with the backslash under the cursor's character, then
 // the message line.
 void print_marker(const char* message, int stream) {
-  for (int i = 2; i <= line.cursor; ++i) platform::write_char(stream, ' ');
+  for (int i = 2; i <= state.line.cursor; ++i) platform::write_char(stream, ' ');
   platform::write_string(stream, "/\\\n**** ");
   platform::write_string(stream, message);
   platform::write_char(stream, '\n');
@@ -44,7 +44,7 @@ void require_token(const char* literal) {
 // A found ";" ends the statement, so the next diagnostic is shown again.
 void require_semicolon() {
   if (match_text(";")) {
-    error_shown = false;
+    state.error_shown = false;
   } else {
     report_error("no semicolon");
   }
@@ -69,7 +69,7 @@ void report_must_be_lvalue() {
 // the diagnostics of the statement around it.
 void report_no_matching_if() {
   report_error("no matching #if...");
-  error_shown = false;
+  state.error_shown = false;
 }
 
 // Shows the message (unless the statement already has one) and ends the

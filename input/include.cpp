@@ -13,11 +13,11 @@ namespace {
 // up to a zero byte, '"', '>' or newline) into name. False when the name
 // does not fit, so that it is never opened truncated.
 [[nodiscard]] bool copy_include_name(char (&name)[kIncludeNameBytes]) {
-  if (line.cur_char == '"' || line.cur_char == '<') advance(1);
+  if (state.line.cur_char == '"' || state.line.cur_char == '<') advance(1);
   int length = 0;
   bool fits = true;
-  for (std::int16_t c = line.cur_char; c != 0 && c != '"' && c != '>' && c != '\n';
-       c = line.cur_char) {
+  for (std::int16_t c = state.line.cur_char; c != 0 && c != '"' && c != '>' && c != '\n';
+       c = state.line.cur_char) {
     if (length < kIncludeNameBytes - 1) {
       name[length++] = static_cast<char>(c);
     } else {
@@ -38,29 +38,29 @@ void open_include() {
   skip_blanks();
   char name[kIncludeNameBytes];
   const bool fits = copy_include_name(name);
-  if (include_file != platform::kNoHandle) {
-    platform::close_file(include_file);
-    include_file = platform::kNoHandle;
-    ++include_chain;
+  if (state.include_file != platform::kNoHandle) {
+    platform::close_file(state.include_file);
+    state.include_file = platform::kNoHandle;
+    ++state.include_chain;
   } else {
-    include_chain = 0;
+    state.include_chain = 0;
   }
   // A chain of includes that never returns to the source file (a file that
   // includes itself) is cut off instead of running forever.
-  if (include_chain > kIncludeChainLimit) {
-    include_chain = 0;
+  if (state.include_chain > kIncludeChainLimit) {
+    state.include_chain = 0;
     report_error("include nesting too deep");
     discard_line();
     return;
   }
-  if (fits) include_file = platform::open_file(name, platform::OpenMode::Read);
+  if (fits) state.include_file = platform::open_file(name, platform::OpenMode::Read);
   // The file the output goes to would be read back as it is written.
-  if (platform::same_open_file(include_file, output::options.output_file)) {
-    platform::close_file(include_file);
-    include_file = platform::kNoHandle;
+  if (platform::same_open_file(state.include_file, output::options.output_file)) {
+    platform::close_file(state.include_file);
+    state.include_file = platform::kNoHandle;
   }
-  if (include_file == platform::kNoHandle) {
-    include_chain = 0;
+  if (state.include_file == platform::kNoHandle) {
+    state.include_chain = 0;
     report_error("open failure on include file");
   }
   discard_line();

@@ -70,17 +70,6 @@ struct InputState {
   NextInputHook next_input_hook = nullptr;
 };
 extern InputState state;
-// The fields other subsystems use, under their own names.
-inline auto& line = state.line;
-inline auto& source_file = state.source_file;
-inline auto& include_file = state.include_file;
-inline auto& end_of_input = state.end_of_input;
-inline auto& preprocess_on = state.preprocess_on;
-inline auto& name_buffer = state.name_buffer;
-inline auto& macro_name_buffer = state.macro_name_buffer;
-inline auto& operator_index = state.operator_index;
-inline auto& operator_length = state.operator_length;
-inline auto& error_shown = state.error_shown;
 
 // Line input. When the source file has ended, read_line asks the hook to
 // make the next input current (the driver installs it); without a hook the
@@ -121,7 +110,7 @@ void skip_blank_run();
 // preprocessed line. A raw line is never left here.
 [[gnu::always_inline]] inline void skip_blanks() {
   check_free_memory();
-  if (line.cur_char > 32) return;  // neither blank nor the line's end
+  if (state.line.cur_char > 32) return;  // neither blank nor the line's end
   skip_blank_run();
 }
 [[nodiscard]] bool at_white_space();
@@ -145,13 +134,13 @@ bool match_word_rest(const char* keyword);
 // word boundary is required after it.
 [[gnu::always_inline]] inline bool match_text(const char* literal) {
   skip_blanks();
-  if (line.current_line[line.cursor] != literal[0]) return false;
+  if (state.line.current_line[state.line.cursor] != literal[0]) return false;
   return match_text_rest(literal);
 }
 // Steps over the keyword when it stands at the cursor as a whole word.
 [[gnu::always_inline]] inline bool match_word(const char* keyword) {
   skip_blanks();
-  if (line.current_line[line.cursor] != keyword[0]) return false;
+  if (state.line.current_line[state.line.cursor] != keyword[0]) return false;
   return match_word_rest(keyword);
 }
 // match_operator once an operator of the list begins with the character at
@@ -162,9 +151,9 @@ bool match_operator_rest(const char* list);
 // the start of "<<" or "<="). Sets operator_index and operator_length; the
 // cursor does not move.
 [[gnu::always_inline]] inline bool match_operator(const char* list) {
-  operator_index = 0;
+  state.operator_index = 0;
   skip_blanks();
-  const char c = line.current_line[line.cursor];
+  const char c = state.line.current_line[state.line.cursor];
   // No operator can match when the character is nowhere in the list.
   for (const char* p = list; *p != 0; ++p) {
     if (*p == c) return match_operator_rest(list);

@@ -23,19 +23,6 @@ inline constexpr int kIncludeNameBytes = 30;
 // Include files opened one from another without returning to the source file.
 inline constexpr int kIncludeChainLimit = 100;
 
-// The internal fields of the state under their own names.
-inline auto& macro_names = state.macro_names;
-inline auto& macro_texts = state.macro_texts;
-inline auto& macro_text_end = state.macro_text_end;
-inline auto& macro_initials = state.macro_initials;
-inline auto& if_depth = state.if_depth;
-inline auto& skip_depth = state.skip_depth;
-inline auto& clean_index = state.clean_index;
-inline auto& clean_overflow = state.clean_overflow;
-inline auto& include_chain = state.include_chain;
-inline auto& next_input_hook = state.next_input_hook;
-
-
 // Sets cur_char and peek_char from the character at the cursor.
 void refresh_chars();
 // White space as a byte of a line: 1-32, or 128-255 (negative as signed).

@@ -13,7 +13,7 @@ std::uintptr_t stack_base = 0;
 
 void reset() {
   state = {};
-  line.current_line = line.clean_line.data();
+  state.line.current_line = state.line.clean_line.data();
 }
 
 void mark_stack_base() {

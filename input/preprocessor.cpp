@@ -13,8 +13,8 @@ namespace {
 // Searches the MacroTable; slot receives the entry found, or the free entry
 // where the name would go, or nullptr when the table is full.
 bool lookup_macro(const char* name, std::uint8_t** slot) {
-  return hashed_lookup(name, macro_names.data(), kMacroEntryBytes, kMacroSlots,
-                       macro_names.data() + macro_names.size(), 0, slot);
+  return hashed_lookup(name, state.macro_names.data(), kMacroEntryBytes, kMacroSlots,
+                       state.macro_names.data() + state.macro_names.size(), 0, slot);
 }
 
 }  // namespace
@@ -28,18 +28,18 @@ const std::uint8_t* find_macro(const char* name) {
 // Appends a character to clean_line; beyond 127 characters it is dropped
 // and the line is marked too long.
 void keep_char(char c) {
-  if (clean_index < kCleanLineChars - 1) {
-    line.clean_line[++clean_index] = c;
+  if (state.clean_index < kCleanLineChars - 1) {
+    state.line.clean_line[++state.clean_index] = c;
   } else {
-    clean_overflow = true;
+    state.clean_overflow = true;
   }
 }
 
 // Appends a character to the macro texts; at the last byte the end stays
 // put, so that define_macro can tell that the queue is full.
 void append_macro_char(char c) {
-  macro_texts[macro_text_end] = c;
-  if (macro_text_end < kMacroTextStop) ++macro_text_end;
+  state.macro_texts[state.macro_text_end] = c;
+  if (state.macro_text_end < kMacroTextStop) ++state.macro_text_end;
 }
 
 namespace {
@@ -47,11 +47,11 @@ namespace {
 // Opens a conditional on the name at the cursor: its lines are compiled
 // when the name's being a macro is what the directive asks for.
 void open_conditional(bool compile_if_defined) {
-  ++if_depth;
-  if (skip_depth != 0) return;  // already skipping at an outer level
-  scan_name(macro_name_buffer);
-  const bool defined = find_macro(macro_name_buffer) != nullptr;
-  if (defined != compile_if_defined) skip_depth = if_depth;
+  ++state.if_depth;
+  if (state.skip_depth != 0) return;  // already skipping at an outer level
+  scan_name(state.macro_name_buffer);
+  const bool defined = find_macro(state.macro_name_buffer) != nullptr;
+  if (defined != compile_if_defined) state.skip_depth = state.if_depth;
 }
 
 // Updates if_depth and skip_depth for a directive line; false when the line
@@ -66,21 +66,21 @@ bool apply_conditional() {
     return true;
   }
   if (match_text("#else")) {
-    if (if_depth == 0) {
+    if (state.if_depth == 0) {
       report_no_matching_if();
-    } else if (skip_depth == if_depth) {
-      skip_depth = 0;
-    } else if (skip_depth == 0) {
-      skip_depth = if_depth;
+    } else if (state.skip_depth == state.if_depth) {
+      state.skip_depth = 0;
+    } else if (state.skip_depth == 0) {
+      state.skip_depth = state.if_depth;
     }
     return true;
   }
   if (match_text("#endif")) {
-    if (if_depth == 0) {
+    if (state.if_depth == 0) {
       report_no_matching_if();
     } else {
-      if (skip_depth == if_depth) skip_depth = 0;
-      --if_depth;
+      if (state.skip_depth == state.if_depth) state.skip_depth = 0;
+      --state.if_depth;
     }
     return true;
   }
@@ -95,10 +95,10 @@ bool apply_conditional() {
 void next_active_line() {
   for (;;) {
     read_line();
-    if (end_of_input) return;
+    if (state.end_of_input) return;
     if (apply_conditional()) continue;
-    if (skip_depth != 0) continue;
-    if (line.cur_char != 0) return;  // the directive tests skipped the leading blanks
+    if (state.skip_depth != 0) continue;
+    if (state.line.cur_char != 0) return;  // the directive tests skipped the leading blanks
   }
 }
 
@@ -108,9 +108,10 @@ namespace {
 // backslashes (none included) stands right before it. The run cannot pass
 // the opening quote.
 [[nodiscard]] bool closes_constant(char quote) {
-  if (line.cur_char != quote) return false;
+  if (state.line.cur_char != quote) return false;
   int backslashes = 0;
-  for (int i = line.cursor - 1; i >= 0 && line.current_line[i] == '\\'; --i) ++backslashes;
+  for (int i = state.line.cursor - 1; i >= 0 && state.line.current_line[i] == '\\'; --i)
+    ++backslashes;
   return backslashes % 2 == 0;
 }
 
@@ -118,7 +119,7 @@ namespace {
 void copy_constant(char quote, const char* message) {
   keep_char(static_cast<char>(take_char()));
   while (!closes_constant(quote)) {
-    if (line.cur_char == 0) {
+    if (state.line.cur_char == 0) {
       report_error(message);
       break;
     }
@@ -132,12 +133,12 @@ void copy_constant(char quote, const char* message) {
 // "*/"; input that ends inside it ends the comment.
 void skip_comment() {
   advance(2);
-  while (!(line.cur_char == '*' && line.peek_char == '/')) {
-    if (line.cur_char != 0) {
+  while (!(state.line.cur_char == '*' && state.line.peek_char == '/')) {
+    if (state.line.cur_char != 0) {
       advance(1);
     } else {
       next_active_line();
-      if (end_of_input) return;
+      if (state.end_of_input) return;
     }
   }
   advance(2);
@@ -146,9 +147,9 @@ void skip_comment() {
 // clean_line being built, with its index and overflow flag in locals; they
 // go back to the input state around the cases that append with keep_char.
 struct CleanWriter {
-  char* out = line.clean_line.data();
-  int index = clean_index;
-  bool overflow = clean_overflow;
+  char* out = state.line.clean_line.data();
+  int index = state.clean_index;
+  bool overflow = state.clean_overflow;
 
   void keep(char c) {
     if (index < kCleanLineChars - 1) {
@@ -158,12 +159,12 @@ struct CleanWriter {
     }
   }
   void store() const {
-    clean_index = index;
-    clean_overflow = overflow;
+    state.clean_index = index;
+    state.clean_overflow = overflow;
   }
   void load() {
-    index = clean_index;
-    overflow = clean_overflow;
+    index = state.clean_index;
+    overflow = state.clean_overflow;
   }
 };
 
@@ -175,19 +176,20 @@ struct CleanWriter {
 int copy_word(const char* s, int pos, CleanWriter& clean) {
   int length = 0;
   while (length < kNameBytes - 1 && is_name_char(static_cast<std::int8_t>(s[pos]))) {
-    macro_name_buffer[length++] = s[pos++];
+    state.macro_name_buffer[length++] = s[pos++];
   }
-  macro_name_buffer[length] = 0;
-  const auto initial = static_cast<std::uint8_t>(macro_name_buffer[0]);
-  const std::uint8_t* entry =
-      initial < macro_initials.size() && macro_initials[initial] ? find_macro(macro_name_buffer)
-                                                                 : nullptr;
+  state.macro_name_buffer[length] = 0;
+  const auto initial = static_cast<std::uint8_t>(state.macro_name_buffer[0]);
+  const std::uint8_t* entry = initial < state.macro_initials.size() && state.macro_initials[initial]
+                                  ? find_macro(state.macro_name_buffer)
+                                  : nullptr;
   if (entry == nullptr) {
-    for (int i = 0; i < length; ++i) clean.keep(macro_name_buffer[i]);
+    for (int i = 0; i < length; ++i) clean.keep(state.macro_name_buffer[i]);
     return pos;
   }
   auto text = static_cast<std::uint16_t>(read_le(entry + kMacroTextIndex, 2));
-  for (; text < kMacroTextBytes && macro_texts[text] != 0; ++text) clean.keep(macro_texts[text]);
+  for (; text < kMacroTextBytes && state.macro_texts[text] != 0; ++text)
+    clean.keep(state.macro_texts[text]);
   while (is_name_char(static_cast<std::int8_t>(s[pos]))) ++pos;
   return pos;
 }
@@ -199,18 +201,18 @@ int copy_word(const char* s, int pos, CleanWriter& clean) {
 // cursor in a local and hands it back to the line buffer around the cases
 // that scan with it (constants, comments) and before any message.
 void preprocess_line() {
-  if (!preprocess_on) {
+  if (!state.preprocess_on) {
     read_line();
     return;
   }
-  line.current_line = line.raw_line.data();
+  state.line.current_line = state.line.raw_line.data();
   next_active_line();
-  if (end_of_input) return;
-  clean_index = -1;
-  clean_overflow = false;
+  if (state.end_of_input) return;
+  state.clean_index = -1;
+  state.clean_overflow = false;
   CleanWriter clean;
-  const char* s = line.current_line;
-  int pos = line.cursor;
+  const char* s = state.line.current_line;
+  int pos = state.line.cursor;
   for (;;) {
     const char c = s[pos];
     if (c == '\n' || c == 0) break;
@@ -222,7 +224,7 @@ void preprocess_line() {
         ++pos;
       } while (is_white_byte(s[pos]));
     } else if (c == '"' || c == '\'' || (c == '/' && s[pos + 1] == '*')) {
-      line.cursor = pos;
+      state.line.cursor = pos;
       refresh_chars();
       clean.store();
       if (c == '"') {
@@ -233,9 +235,9 @@ void preprocess_line() {
         skip_comment();
       }
       clean.load();
-      if (end_of_input) break;
-      s = line.current_line;
-      pos = line.cursor;
+      if (state.end_of_input) break;
+      s = state.line.current_line;
+      pos = state.line.cursor;
     } else if (is_name_char(static_cast<std::int8_t>(c))) {
       pos = copy_word(s, pos, clean);
     } else {
@@ -244,43 +246,43 @@ void preprocess_line() {
     }
   }
   clean.store();
-  if (!end_of_input) {
-    line.cursor = pos;
+  if (!state.end_of_input) {
+    state.line.cursor = pos;
     refresh_chars();
   }
-  if (clean_overflow) report_error("line too long");
-  line.clean_line[clean_index + 1] = 0;
-  line.current_line = line.clean_line.data();
+  if (state.clean_overflow) report_error("line too long");
+  state.line.clean_line[state.clean_index + 1] = 0;
+  state.line.current_line = state.line.clean_line.data();
   restart_line();
 }
 
 // Handles the rest of a #define line (the cursor stands after the
 // directive): the name, then the rest of the clean line as its text.
 void define_macro() {
-  if (!scan_name(macro_name_buffer)) {
+  if (!scan_name(state.macro_name_buffer)) {
     report_illegal_symbol();
     discard_line();
     return;
   }
   std::uint8_t* slot = nullptr;
-  if (!lookup_macro(macro_name_buffer, &slot)) {
+  if (!lookup_macro(state.macro_name_buffer, &slot)) {
     if (slot == nullptr) {
       report_error("macro name table full");
       return;
     }
     std::memset(slot, 0, kNameBytes);
-    std::memcpy(slot, macro_name_buffer, std::strlen(macro_name_buffer));
-    const auto initial = static_cast<std::uint8_t>(macro_name_buffer[0]);
-    if (initial < macro_initials.size()) macro_initials[initial] = true;
+    std::memcpy(slot, state.macro_name_buffer, std::strlen(state.macro_name_buffer));
+    const auto initial = static_cast<std::uint8_t>(state.macro_name_buffer[0]);
+    if (initial < state.macro_initials.size()) state.macro_initials[initial] = true;
   }
-  write_le(static_cast<std::int16_t>(macro_text_end), slot + kMacroTextIndex, 2);
+  write_le(static_cast<std::int16_t>(state.macro_text_end), slot + kMacroTextIndex, 2);
   while (at_white_space()) take_char();
   std::int16_t c;
   do {
     c = take_char();
     append_macro_char(static_cast<char>(c));
   } while (c != 0);
-  if (macro_text_end >= kMacroTextStop) report_fatal("macro string queue full");
+  if (state.macro_text_end >= kMacroTextStop) report_fatal("macro string queue full");
 }
 
 }  // namespace mivo::input

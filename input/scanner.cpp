@@ -14,24 +14,24 @@ void skip_blank_run() {
     // test once (the depth does not change in this loop), then the run of
     // white space stepped over at once.
     if (at_white_space()) {
-      const char* text = line.current_line;
-      int pos = line.cursor;
+      const char* text = state.line.current_line;
+      int pos = state.line.cursor;
       if (text[pos] != 0) ++pos;
       while (is_white_byte(text[pos])) ++pos;
-      line.cursor = pos;
+      state.line.cursor = pos;
       refresh_chars();
     }
-    if (line.cur_char != 0) return;
-    if (line.current_line == line.raw_line.data()) return;
+    if (state.line.cur_char != 0) return;
+    if (state.line.current_line == state.line.raw_line.data()) return;
     preprocess_line();
-    if (end_of_input) return;
+    if (state.end_of_input) return;
   }
 }
 
 // White space is 1-32 and every byte above 127 (negative as signed).
 bool at_white_space() {
   check_free_memory();
-  return line.cur_char != 0 && line.cur_char <= 32;
+  return state.line.cur_char != 0 && state.line.cur_char <= 32;
 }
 
 void stack_limit_reached(std::uintptr_t here) {
@@ -45,8 +45,8 @@ void stack_limit_reached(std::uintptr_t here) {
 // take_char after fetching lines while the current one is used up; 0 at
 // the end of input.
 std::int16_t fetch_char() {
-  while (line.cur_char == 0) {
-    if (end_of_input) return 0;
+  while (state.line.cur_char == 0) {
+    if (state.end_of_input) return 0;
     preprocess_line();
   }
   return take_char();
@@ -56,23 +56,23 @@ std::int16_t fetch_char() {
 // empty name when no name starts at the cursor.
 bool scan_name(char* buffer) {
   skip_blanks();
-  if (!is_name_start(line.cur_char)) {
+  if (!is_name_start(state.line.cur_char)) {
     buffer[0] = 0;
     return false;
   }
   // As take_char character by character: the first is cur_char, the rest
   // are read from the line, and the cursor is set once at the end.
-  const char* text = line.current_line;
-  int pos = line.cursor;
+  const char* text = state.line.current_line;
+  int pos = state.line.cursor;
   int length = 0;
-  buffer[length++] = static_cast<char>(line.cur_char);
+  buffer[length++] = static_cast<char>(state.line.cur_char);
   if (text[pos] != 0) ++pos;
   while (is_name_char(static_cast<std::int8_t>(text[pos]))) {
     if (length < kNameBytes - 1) buffer[length++] = text[pos];
     ++pos;
   }
   buffer[length] = 0;
-  line.cursor = pos;
+  state.line.cursor = pos;
   refresh_chars();
   return true;
 }
@@ -124,28 +124,28 @@ bool match_operator_rest(const char* list) {
       for (int i = 0; i < 3 && static_cast<std::int8_t>(*p) > 32; ++i) op[i] = *p++;
       const int k = prefix_length(text, op);
       if (k != 0 && text[k] != '=' && text[k] != op[k - 1]) {
-        operator_length = static_cast<std::int16_t>(k);
+        state.operator_length = static_cast<std::int16_t>(k);
         return true;
       }
     }
     if (*p == 0) return false;
-    ++operator_index;
+    ++state.operator_index;
   }
 }
 
 // True at ";" (not consumed) or at the end of input.
 bool at_statement_end() {
   skip_blanks();
-  return line.cur_char == ';' || line.cur_char == 0;
+  return state.line.cur_char == ';' || state.line.cur_char == 0;
 }
 
 // Error recovery: drops the bad token (a whole name, or everything up to
 // the next name character on the line) and the blanks after it.
 void skip_junk() {
   if (is_name_char(fetch_char())) {
-    while (is_name_char(line.cur_char)) take_char();
+    while (is_name_char(state.line.cur_char)) take_char();
   } else {
-    while (line.cur_char != 0 && !is_name_char(line.cur_char)) take_char();
+    while (state.line.cur_char != 0 && !is_name_char(state.line.cur_char)) take_char();
   }
   skip_blanks();
 }

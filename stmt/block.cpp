@@ -20,7 +20,7 @@ void compile_block() {
   while (!input::match_text("}")) {
     // The input may end while the last line still holds statements (a
     // comment left open at the end): those are compiled before the block ends.
-    if (input::end_of_input && input::line.cur_char == 0) {
+    if (input::state.end_of_input && input::state.line.cur_char == 0) {
       input::report_error("no final }");
       break;
     }

@@ -94,7 +94,7 @@ void dispatch() {
   }
   if (keyword_statement(kTrailingKeywords)) return;
   if (input::match_text(";")) {
-    input::error_shown = false;
+    input::state.error_shown = false;
     return;
   }
   if (input::match_text("#asm")) {
@@ -111,7 +111,8 @@ void dispatch() {
 
 // One statement of a function body; returns the kind compiled last.
 StatementKind compile_statement() {
-  if (input::line.cur_char == 0 && input::end_of_input) return state.function.last_statement;
+  if (input::state.line.cur_char == 0 && input::state.end_of_input)
+    return state.function.last_statement;
   if (local_declaration()) return state.function.last_statement;
   close_declarations();
   dispatch();

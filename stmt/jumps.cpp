@@ -24,7 +24,7 @@ void compile_goto() {
   } else {
     state.function.goto_used = true;
   }
-  if (input::scan_name(input::name_buffer)) {
+  if (input::scan_name(input::state.name_buffer)) {
     codegen::emit(PCode::JMP_L, label_number(false));
   } else {
     input::report_error("bad label");
@@ -35,8 +35,8 @@ void compile_goto() {
 // name: with the colon directly after the name.
 bool compile_label() {
   input::skip_blanks();
-  const int start = input::line.cursor;
-  if (input::scan_name(input::name_buffer) && input::take_char() == ':') {
+  const int start = input::state.line.cursor;
+  if (input::scan_name(input::state.name_buffer) && input::take_char() == ':') {
     codegen::emit(PCode::LABEL, label_number(true));
     return true;
   }
@@ -47,10 +47,10 @@ bool compile_label() {
 // Labels have function scope; the entry's offset is the internal label
 // number.
 std::int16_t label_number(bool defining) {
-  const symbols::SymbolRef entry = symbols::find_local(input::name_buffer);
+  const symbols::SymbolRef entry = symbols::find_local(input::state.name_buffer);
   if (entry == symbols::kNoSymbol) {
     return symbols::offset(symbols::add_symbol(
-        input::name_buffer, Identity::IdLabel, defining ? kLabelDefined : DataType::TyNone, 0,
+        input::state.name_buffer, Identity::IdLabel, defining ? kLabelDefined : DataType::TyNone, 0,
         symbols::new_label(), symbols::Table::Local, symbols::Storage::StNone));
   }
   // A parameter whose declaration never came also has identity 0; only the

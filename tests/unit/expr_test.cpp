@@ -98,8 +98,8 @@ class ExprTest : public ::testing::Test {
   void load(const std::string& text) {
     source_ = text + "\n";
     platform::set_stdin_source(source_.data(), source_.size());
-    input::source_file = platform::kStdin;
-    input::end_of_input = false;
+    input::state.source_file = platform::kStdin;
+    input::state.end_of_input = false;
     input::preprocess_line();
   }
 
@@ -198,9 +198,9 @@ class ExprTest : public ::testing::Test {
   void expect_code(const CodeCase (&cases)[N]) {
     for (const CodeCase& c : cases) {
       symbols::state.label_counter = 0;
-      input::error_shown = false;
+      input::state.error_shown = false;
       EXPECT_EQ(compile(c.text), c.ops) << c.text;
-      EXPECT_FALSE(input::error_shown) << c.text << ": " << diagnostics();
+      EXPECT_FALSE(input::state.error_shown) << c.text << ": " << diagnostics();
     }
   }
 
@@ -251,7 +251,7 @@ TEST_F(ExprTest, OctalNumberStopsBeforeEightOrNine) {
   (void)compile("09;", &type, &value);
   EXPECT_EQ(type, T::TyInt);
   EXPECT_EQ(value, 0);
-  EXPECT_EQ(input::line.cur_char, '9');
+  EXPECT_EQ(input::state.line.cur_char, '9');
 }
 
 TEST_F(ExprTest, CharacterConstantsKeepTheLastTwoCharacters) {
@@ -547,7 +547,7 @@ TEST_F(ExprTest, SizeofTakesATypeOrAName) {
       {"-sizeof(int);", T::TyInt, -2},
   };
   expect_constants(cases, false);
-  EXPECT_FALSE(input::error_shown);
+  EXPECT_FALSE(input::state.error_shown);
 }
 
 TEST_F(ExprTest, CallExamples) {
@@ -755,8 +755,8 @@ TEST_F(ExprTest, ConditionsTestAgainstZeroWithOneJump) {
 TEST_F(ExprTest, ConditionWithoutParentheses) {
   declare_program();
   EXPECT_EQ(condition("x == 0;", false), render({"LDW_A_M x", "JMP_IF_NZ 99"}));
-  EXPECT_FALSE(input::error_shown);
-  EXPECT_EQ(input::line.cur_char, ';');
+  EXPECT_FALSE(input::state.error_shown);
+  EXPECT_EQ(input::state.line.cur_char, ';');
 }
 
 TEST_F(ExprTest, CompileExpressionFlushesEachPartAndRestoresValueUsed) {
@@ -769,7 +769,7 @@ TEST_F(ExprTest, CompileExpressionFlushesEachPartAndRestoresValueUsed) {
   platform::flush(platform::kStdout);
   EXPECT_EQ(output_, render({"LDW_A_I 1", "STW_M_A x", "LDW_A_I 2", "STW_M_A y"}));
   EXPECT_EQ(codegen::state.stage_position, codegen::kNoPos);
-  EXPECT_EQ(input::line.cur_char, ';');
+  EXPECT_EQ(input::state.line.cur_char, ';');
 }
 
 struct DiagnosticCase {
@@ -816,7 +816,7 @@ TEST_F(ExprTest, DiagnosticsOfExpressions) {
   };
   for (const DiagnosticCase& c : cases) {
     symbols::state.label_counter = 0;
-    input::error_shown = false;
+    input::state.error_shown = false;
     errors_.clear();
     EXPECT_EQ(compile(c.text), c.ops) << c.text;
     const std::string shown = diagnostics();

@@ -92,8 +92,8 @@ class InputTest : public ::testing::Test {
 
   // Puts a text on clean_line as if it had been preprocessed.
   void set_line(const char* text) {
-    std::strcpy(line.clean_line.data(), text);
-    line.current_line = line.clean_line.data();
+    std::strcpy(state.line.clean_line.data(), text);
+    state.line.current_line = state.line.clean_line.data();
     restart_line();
   }
 
@@ -102,14 +102,14 @@ class InputTest : public ::testing::Test {
   std::vector<std::string> collect() {
     std::vector<std::string> lines;
     preprocess_line();
-    while (!end_of_input) {
+    while (!state.end_of_input) {
       if (match_text("#asm")) {
         copy_asm_block();
       } else if (match_text("#include")) {
         open_include();
       } else if (match_text("#define")) {
         define_macro();
-      } else if (!end_of_input) {
+      } else if (!state.end_of_input) {
         lines.emplace_back(text_at_cursor());
         discard_line();
       }
@@ -162,7 +162,7 @@ class CleanLineTest : public InputTest, public ::testing::WithParamInterface<Cle
 
 TEST_P(CleanLineTest, BuildsCleanLines) {
   EXPECT_EQ(collect(GetParam().text), GetParam().expected);
-  EXPECT_FALSE(error_shown);
+  EXPECT_FALSE(state.error_shown);
 }
 
 const CleanCase kCleanCases[] = {
@@ -218,14 +218,14 @@ INSTANTIATE_TEST_SUITE_P(Preprocessor, CleanLineTest, ::testing::ValuesIn(kClean
 TEST_F(InputTest, PreprocessLineDeliversTheNextNonBlankLine) {
   feed("\n \t \n#ifdef U\nskipped\n#endif\n  x  y\n");
   preprocess_line();
-  EXPECT_EQ(line.current_line, line.clean_line.data());
-  EXPECT_STREQ(line.current_line, "x y");
-  EXPECT_EQ(line.cursor, 0);
-  EXPECT_EQ(line.cur_char, 'x');
+  EXPECT_EQ(state.line.current_line, state.line.clean_line.data());
+  EXPECT_STREQ(state.line.current_line, "x y");
+  EXPECT_EQ(state.line.cursor, 0);
+  EXPECT_EQ(state.line.cur_char, 'x');
   preprocess_line();
-  EXPECT_TRUE(end_of_input);
-  EXPECT_EQ(line.current_line, line.raw_line.data());
-  EXPECT_EQ(line.cur_char, 0);
+  EXPECT_TRUE(state.end_of_input);
+  EXPECT_EQ(state.line.current_line, state.line.raw_line.data());
+  EXPECT_EQ(state.line.cur_char, 0);
 }
 
 TEST_F(InputTest, UnterminatedStringTakesTheNewlineAndReports) {
@@ -267,7 +267,7 @@ TEST_F(InputTest, UnmatchedElseAndEndifReportAndAreIgnored) {
   EXPECT_EQ(shown,
             "#endif\n\n     /\\\n**** no matching #if...\n"
             "#else\n\n    /\\\n**** no matching #if...\n");
-  EXPECT_FALSE(error_shown);
+  EXPECT_FALSE(state.error_shown);
 }
 
 TEST_F(InputTest, ThreeHundredMacrosFitAndTheNextIsDropped) {
@@ -301,54 +301,54 @@ TEST_F(InputTest, ResetForgetsMacrosAndConditionals) {
 
 TEST_F(InputTest, LongPhysicalLineArrivesInPieces) {
   feed(std::string(200, 'z') + "\nnext\n");
-  line.current_line = line.raw_line.data();
+  state.line.current_line = state.line.raw_line.data();
   read_line();
-  EXPECT_EQ(std::string(line.current_line), std::string(126, 'z'));
+  EXPECT_EQ(std::string(state.line.current_line), std::string(126, 'z'));
   read_line();
-  EXPECT_EQ(std::string(line.current_line), std::string(74, 'z') + "\n");
+  EXPECT_EQ(std::string(state.line.current_line), std::string(74, 'z') + "\n");
   read_line();
-  EXPECT_EQ(std::string(line.current_line), "next\n");
-  EXPECT_EQ(line.cursor, 0);
-  EXPECT_EQ(line.cur_char, 'n');
-  EXPECT_EQ(line.peek_char, 'e');
+  EXPECT_EQ(std::string(state.line.current_line), "next\n");
+  EXPECT_EQ(state.line.cursor, 0);
+  EXPECT_EQ(state.line.cur_char, 'n');
+  EXPECT_EQ(state.line.peek_char, 'e');
 }
 
 TEST_F(InputTest, EndOfFileDeliversAnEmptyLineThenEndsTheInput) {
   feed("a\nb");
-  line.current_line = line.raw_line.data();
+  state.line.current_line = state.line.raw_line.data();
   read_line();
-  EXPECT_STREQ(line.current_line, "a\n");
+  EXPECT_STREQ(state.line.current_line, "a\n");
   read_line();
-  EXPECT_STREQ(line.current_line, "b");
+  EXPECT_STREQ(state.line.current_line, "b");
   read_line();
-  EXPECT_STREQ(line.current_line, "");
-  EXPECT_EQ(source_file, platform::kNoHandle);
-  EXPECT_FALSE(end_of_input);
+  EXPECT_STREQ(state.line.current_line, "");
+  EXPECT_EQ(state.source_file, platform::kNoHandle);
+  EXPECT_FALSE(state.end_of_input);
   read_line();
-  EXPECT_TRUE(end_of_input);
-  EXPECT_EQ(line.cur_char, 0);
+  EXPECT_TRUE(state.end_of_input);
+  EXPECT_EQ(state.line.cur_char, 0);
 }
 
 TEST_F(InputTest, CursorOperations) {
   set_line("ab");
   EXPECT_EQ(take_char(), 'a');
-  EXPECT_EQ(line.cur_char, 'b');
-  EXPECT_EQ(line.peek_char, 0);
+  EXPECT_EQ(state.line.cur_char, 'b');
+  EXPECT_EQ(state.line.peek_char, 0);
   EXPECT_EQ(take_char(), 'b');
   EXPECT_EQ(take_char(), 0);
-  EXPECT_EQ(line.cursor, 2);
+  EXPECT_EQ(state.line.cursor, 2);
   set_cursor(1);
-  EXPECT_EQ(line.cur_char, 'b');
+  EXPECT_EQ(state.line.cur_char, 'b');
   EXPECT_STREQ(text_at_cursor(), "b");
   restart_line();
-  EXPECT_EQ(line.cur_char, 'a');
-  EXPECT_EQ(line.peek_char, 'b');
+  EXPECT_EQ(state.line.cur_char, 'a');
+  EXPECT_EQ(state.line.peek_char, 'b');
   advance(5);  // stops at the end of the line
-  EXPECT_EQ(line.cursor, 2);
+  EXPECT_EQ(state.line.cursor, 2);
   set_line("xyz");
   discard_line();
-  EXPECT_EQ(line.cur_char, 0);
-  EXPECT_EQ(line.clean_line[0], 0);
+  EXPECT_EQ(state.line.cur_char, 0);
+  EXPECT_EQ(state.line.clean_line[0], 0);
 }
 
 TEST_F(InputTest, IncludeFileIsReadThenTheSourceResumes) {
@@ -358,8 +358,8 @@ TEST_F(InputTest, IncludeFileIsReadThenTheSourceResumes) {
     SCOPED_TRACE(form);
     restart();
     EXPECT_EQ(collect("#include " + form + "\nafter\n"), (Lines{"inner1", "inner2", "after"}));
-    EXPECT_EQ(include_file, platform::kNoHandle);
-    EXPECT_FALSE(error_shown);
+    EXPECT_EQ(state.include_file, platform::kNoHandle);
+    EXPECT_FALSE(state.error_shown);
   }
 }
 
@@ -375,7 +375,7 @@ TEST_F(InputTest, IncludeWithoutNameAtTheEndOfInput) {
   // The blank skip ran into the end of input: the name is empty, and the
   // empty line is what is shown.
   EXPECT_EQ(err.finish(), "\n/\\\n**** open failure on include file\n");
-  EXPECT_EQ(include_file, platform::kNoHandle);
+  EXPECT_EQ(state.include_file, platform::kNoHandle);
 }
 
 TEST_F(InputTest, IncludeReplacesTheFileBeingIncluded) {
@@ -393,7 +393,7 @@ TEST_F(InputTest, IncludeFailureReportsAndContinues) {
   EXPECT_EQ(err.finish(),
             "#include nothere.h\n                 /\\\n"
             "**** open failure on include file\n");
-  EXPECT_EQ(include_file, platform::kNoHandle);
+  EXPECT_EQ(state.include_file, platform::kNoHandle);
 }
 
 TEST_F(InputTest, IncludeNameMustFitItsBuffer) {
@@ -405,7 +405,7 @@ TEST_F(InputTest, IncludeNameMustFitItsBuffer) {
   ASSERT_EQ(fits.size(), 29u);
   ASSERT_EQ(too_long.size(), 30u);
   EXPECT_EQ(collect("#include " + fits + "\n"), (Lines{"fits"}));
-  EXPECT_FALSE(error_shown);
+  EXPECT_FALSE(state.error_shown);
   restart();
   StderrCapture err;
   EXPECT_EQ(collect("#include " + too_long + "\nafter\n"), (Lines{"after"}));
@@ -480,7 +480,7 @@ class AsmBlockTest : public InputTest, public ::testing::WithParamInterface<AsmC
 TEST_P(AsmBlockTest, CopiesTheBlock) {
   EXPECT_EQ(collect(GetParam().text), GetParam().after);
   EXPECT_EQ(output(), GetParam().copied);
-  EXPECT_TRUE(preprocess_on);
+  EXPECT_TRUE(state.preprocess_on);
 }
 
 const AsmCase kAsmCases[] = {
@@ -537,14 +537,14 @@ TEST_F(InputTest, MatchOperator) {
   for (const OperatorCase& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " in " + c.list);
     set_line(c.text);
-    operator_length = -1;
+    state.operator_length = -1;
     const bool found = match_operator(c.list);
     EXPECT_EQ(found, c.found);
     // Only the blanks before the operator are consumed.
     EXPECT_EQ(text_at_cursor()[0], c.text[std::strspn(c.text, " ")]);
     if (c.found) {
-      EXPECT_EQ(operator_index, c.index);
-      EXPECT_EQ(operator_length, c.length);
+      EXPECT_EQ(state.operator_index, c.index);
+      EXPECT_EQ(state.operator_length, c.length);
     }
   }
 }
@@ -603,17 +603,17 @@ TEST_F(InputTest, WordMatchLengthAndPrefixLength) {
 
 TEST_F(InputTest, ScanName) {
   set_line("  abcdefghijkl+1");
-  EXPECT_TRUE(scan_name(name_buffer));
-  EXPECT_STREQ(name_buffer, "abcdefgh");
+  EXPECT_TRUE(scan_name(state.name_buffer));
+  EXPECT_STREQ(state.name_buffer, "abcdefgh");
   EXPECT_STREQ(text_at_cursor(), "+1");
   set_line(" 9abc");
-  std::strcpy(name_buffer, "old");
-  EXPECT_FALSE(scan_name(name_buffer));
-  EXPECT_STREQ(name_buffer, "");
+  std::strcpy(state.name_buffer, "old");
+  EXPECT_FALSE(scan_name(state.name_buffer));
+  EXPECT_STREQ(state.name_buffer, "");
   EXPECT_STREQ(text_at_cursor(), "9abc");
   set_line("_x1 y");
-  EXPECT_TRUE(scan_name(name_buffer));
-  EXPECT_STREQ(name_buffer, "_x1");
+  EXPECT_TRUE(scan_name(state.name_buffer));
+  EXPECT_STREQ(state.name_buffer, "_x1");
 }
 
 TEST_F(InputTest, SkipBlanksFetchesTheNextCleanLine) {
@@ -621,13 +621,13 @@ TEST_F(InputTest, SkipBlanksFetchesTheNextCleanLine) {
   set_line("   ");
   skip_blanks();
   EXPECT_STREQ(text_at_cursor(), "next line");
-  EXPECT_EQ(line.current_line, line.clean_line.data());
+  EXPECT_EQ(state.line.current_line, state.line.clean_line.data());
   skip_blanks();
-  EXPECT_EQ(line.cursor, 0);
+  EXPECT_EQ(state.line.cursor, 0);
   discard_line();
   skip_blanks();
-  EXPECT_TRUE(end_of_input);
-  EXPECT_EQ(line.cur_char, 0);
+  EXPECT_TRUE(state.end_of_input);
+  EXPECT_EQ(state.line.cur_char, 0);
 }
 
 TEST_F(InputTest, AtStatementEnd) {
@@ -638,7 +638,7 @@ TEST_F(InputTest, AtStatementEnd) {
   EXPECT_STREQ(text_at_cursor(), ";x");
   set_line("");
   EXPECT_TRUE(at_statement_end());
-  EXPECT_TRUE(end_of_input);
+  EXPECT_TRUE(state.end_of_input);
 }
 
 TEST_F(InputTest, SkipJunk) {
@@ -660,7 +660,7 @@ TEST_F(InputTest, FetchCharCrossesLines) {
   EXPECT_EQ(fetch_char(), 'a');
   EXPECT_EQ(fetch_char(), 'b');
   EXPECT_EQ(fetch_char(), 0);
-  EXPECT_TRUE(end_of_input);
+  EXPECT_TRUE(state.end_of_input);
 }
 
 TEST_F(InputTest, CharacterClasses) {
@@ -729,7 +729,7 @@ TEST_F(InputTest, MarkerStandsUnderTheCursor) {
   } cases[] = {{0, "/\\"}, {1, "/\\"}, {2, " /\\"}, {10, "         /\\"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cursor);
-    error_shown = false;
+    state.error_shown = false;
     set_line("0123456789abc");
     set_cursor(c.cursor);
     StderrCapture err;
@@ -743,13 +743,13 @@ TEST_F(InputTest, OneDiagnosticPerStatement) {
   set_line("a b; c");
   report_error("first");
   report_error("second");
-  EXPECT_TRUE(error_shown);
+  EXPECT_TRUE(state.error_shown);
   require_token("(");  // missing, but quiet
   set_cursor(3);
   require_semicolon();
-  EXPECT_FALSE(error_shown);
+  EXPECT_FALSE(state.error_shown);
   require_semicolon();
-  EXPECT_TRUE(error_shown);
+  EXPECT_TRUE(state.error_shown);
   EXPECT_EQ(err.finish(), "a b; c\n/\\\n**** first\na b; c\n    /\\\n**** no semicolon\n");
 }
 
@@ -764,14 +764,14 @@ TEST_F(InputTest, FixedMessages) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    error_shown = false;
+    state.error_shown = false;
     set_line("x");
     StderrCapture err;
     c.report();
     EXPECT_EQ(err.finish(), std::string("x\n/\\\n**** ") + c.message + "\n");
   }
   // The unmatched directive leaves the next error of the statement visible.
-  EXPECT_FALSE(error_shown);
+  EXPECT_FALSE(state.error_shown);
 }
 
 TEST_F(InputTest, IllegalSymbolSkipsTheBadToken) {
@@ -787,7 +787,7 @@ TEST_F(InputTest, BellFollowsEachShownDiagnostic) {
   set_line("x");
   report_error("one");
   report_error("hidden");
-  error_shown = false;
+  state.error_shown = false;
   report_error("two");
   EXPECT_EQ(err.finish(), "x\n/\\\n**** one\n\ax\n/\\\n**** two\n\a");
 }
@@ -805,7 +805,7 @@ TEST_F(InputTest, PauseFollowsEachShownDiagnostic) {
   report_error("one");  // waits for the Enter, then goes on
   std::raise(SIGINT);
   report_error("hidden");  // not shown, so no pause
-  error_shown = false;
+  state.error_shown = false;
   const int status = test::run_end_status([] { report_error("two"); });
   platform::clear_interrupt();
   platform::set_console_source(nullptr, 0);
