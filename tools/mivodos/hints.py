@@ -249,8 +249,8 @@ def escapes(lines):
     sense than mivo: \\r \\a \\v \\e (the letter to mivo) and \\x (no hexadecimal)."""
     found = []
     for line in lines:
-        if not line.active or not line.code:
-            continue
+        if not line.active or not line.code or re.match(r"\s*#\s*include", line.code):
+            continue  # (an include name is a file name: a \ there separates folders)
         for inside in line.constants:
             m = re.search(r"\\(?:([rave])|x([0-9A-Fa-f]{0,2}))", inside.replace("\\\\", "  "))
             if m and m.group(1) in ODD_ESCAPES:

@@ -100,7 +100,7 @@ class Layout:
         if name.startswith("/"):  # mivo opens it as it stands
             target = self._file(name, name) if os.path.isfile(name) else None
             return Include(name, target, [])
-        wanted = name.strip()
+        wanted = name.strip().replace("\\", "/")  # DOS's folder separator is ours too
         beside = os.path.normpath(os.path.join(os.path.dirname(f.name), wanted))
         places = [(os.path.dirname(f.path), beside, f"beside {f.name}")]
         if self.header_dir:
