@@ -280,15 +280,30 @@ class MivoDosTest(unittest.TestCase):
         # In a window (on a virtual X display) the program runs with the keyboard and the
         # screen; the window then waits for a key, so the time limit ends it, and the
         # status is still the program's own.
-        if shutil.which("xvfb-run") is None:
+        if shutil.which("Xvfb") is None:
             if os.environ.get("CI") == "true":
-                self.fail("xvfb-run is not installed (apt-get install xvfb xauth)")
-            self.skipTest("xvfb-run is not installed")
+                self.fail("Xvfb is not installed (apt-get install xvfb xauth)")
+            self.skipTest("Xvfb is not installed")
         self.write("window.c", WINDOW_C)
-        proc = subprocess.run(["xvfb-run", "-a", sys.executable, MIVO_DOS, "run", "--window",
-                               "--timeout", "12", "--mivo", MIVO, "window.c"], cwd=self.dir,
-                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, timeout=120)
+        # Xvfb itself, on a free display it names: xvfb-run's status would take the place
+        # of the program's when its own clean-up fails.
+        r, w = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-nolisten", "tcp"],
+                                pass_fds=(w,), stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        try:
+            with os.fdopen(r, "rb") as f:
+                display = f.readline().decode().strip()
+            self.assertTrue(display.isdigit(), "Xvfb named no display")
+            proc = subprocess.run([sys.executable, MIVO_DOS, "run", "--window", "--timeout",
+                                   "12", "--mivo", MIVO, "window.c"], cwd=self.dir,
+                                  env=dict(os.environ, DISPLAY=":" + display),
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, timeout=120)
+        finally:
+            xvfb.terminate()
+            xvfb.wait()
         self.assertEqual((proc.returncode, proc.stdout), (3, b""), proc.stderr)
         with open(os.path.join(self.dir, "RAN.TXT"), "rb") as f:
             self.assertEqual(f.read(), b"ran\r\n")
