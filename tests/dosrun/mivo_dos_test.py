@@ -210,6 +210,8 @@ class MivoDosTest(unittest.TestCase):
             ([], b"", b"", 0),
             (["one", "two"], b"", b"[one]\r\n[two]\r\n", 2),
             (["--", "-x"], b"abc\n", b"[-x]\r\nABC\r\n", 1),
+            (["--", "-o", "X.EXE"], b"", b"[-o]\r\n[X.EXE]\r\n", 2),  # after --: the program's
+            (["a", "-v"], b"", b"[a]\r\n[-v]\r\n", 2),
             (["50%"], b"q", b"[50%]\r\nQ", 1),
         ]
         for args, stdin, out, status in cases:
@@ -226,6 +228,13 @@ class MivoDosTest(unittest.TestCase):
 
     def test_run_refuses_what_dos_cannot_take(self):
         self.write("echo.c", ECHO_C)
+        # An option of mivo-dos right after the program, without --, is a slip.
+        for args in (["-o", "E.EXE"], ["--timeout", "5"], ["-l1"]):
+            with self.subTest(args=args):
+                proc = self.mivo_dos("run", "--mivo", MIVO, "echo.c", *args)
+                self.assertEqual((proc.returncode, proc.stdout), (2, b""))
+                self.assertIn(f"mivo-dos: {args[0]} after the program would be the program's "
+                              "argument".encode(), proc.stderr)
         for args, message in ((["a>b"], b"cannot hold < > or |"),
                               (["x" * 130], b"DOS takes at most 126")):
             proc = self.mivo_dos("run", "--mivo", MIVO, "echo.c", "--", *args)

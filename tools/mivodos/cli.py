@@ -121,7 +121,8 @@ def make_log(verbose):
 
 
 def split_run_words(opts):
-    """run: the sources (leading C and .asm words) and the program's arguments."""
+    """run: the sources (leading C and .asm words) and the program's arguments: the words
+    after them, and all words after a -- (opts.after_dashes, taken out before parsing)."""
     words = list(opts.args)
     sources = [opts.program]
     if not opts.program.lower().endswith((".com", ".exe")):
@@ -129,7 +130,34 @@ def split_run_words(opts):
             sources.append(words.pop(0))
     if words and words[0] == "--":
         words.pop(0)
-    return sources, words
+    elif words and is_own_option(words[0]):
+        raise UsageError(f"{words[0]} after the program would be the program's argument: "
+                         "put the options of mivo-dos before the program, and -- before "
+                         "the program's arguments when it takes this word")
+    return sources, words + opts.after_dashes
+
+
+def take_dashes(argv):
+    """run: the words before the first -- that follows the program, and those after it."""
+    if "--" in argv:
+        k = argv.index("--")
+        if any(not w.startswith("-") for w in argv[1:k]):
+            return argv[:k], argv[k + 1:]
+    return argv, []
+
+
+# The options of mivo-dos run, which a program's argument without -- must not look like.
+OWN_OPTIONS = ("-o", "-no", "-v", "--verbose", "--map", "--keep", "--nolib", "--mivo",
+               "--timeout", "--window", "-h", "--help")
+
+
+def is_own_option(word):
+    return word.lower() in OWN_OPTIONS or re.fullmatch(r"-[lL][0-9]", word) is not None \
+        or word.startswith(("--timeout=", "--keep=", "--mivo="))
+
+
+class UsageError(Exception):
+    """A command line that parses but means something the user surely did not."""
 
 
 def read_stdin():
@@ -210,7 +238,11 @@ def main(argv=None):
         opts = build_parser.parse_intermixed_args(argv[1:])
         opts.command = "build"
     else:
+        after_dashes = []
+        if argv[0] == "run":
+            argv, after_dashes = take_dashes(argv)
         opts = parser.parse_args(argv)
+        opts.after_dashes = after_dashes
     log = make_log(opts.verbose)
     layout = Layout()
     try:
@@ -220,7 +252,10 @@ def main(argv=None):
         if opts.command == "run":
             if opts.timeout is not None and opts.timeout <= 0:
                 parser.error("--timeout takes a number of seconds above 0")
-            return command_run(opts, layout, log)
+            try:
+                return command_run(opts, layout, log)
+            except UsageError as err:
+                parser.error(str(err))
         write_library(layout, layout.find_mivo(opts.mivo), opts.dir, log)
         return 0
     except BuildError as err:
