@@ -61,23 +61,34 @@ constexpr std::size_t kCrlfPoolBytes = 8192;
 std::array<char, kCrlfPoolBytes + kCopyChunk> crlf_pool{};
 std::size_t crlf_pool_used = 0;
 
-// A copy of the run in crlf_pool with CR LF for each newline; the run as it
-// is when the pool is full (which the unit tests of the templates would show).
+// A copy of the size characters at text in crlf_pool with CR LF for each
+// newline, or null when the pool is full or the copy would be longer than
+// 255 (which the unit tests of the templates would show); length receives
+// the copy's length.
+const char* pool_crlf_text(const char* text, std::size_t size, std::uint8_t& length) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < size; ++i) n += text[i] == '\n' ? 2 : 1;
+  if (n > 255 || crlf_pool_used + n > kCrlfPoolBytes) return nullptr;
+  char* out = crlf_pool.data() + crlf_pool_used;
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (text[i] == '\n') out[k++] = '\r';
+    out[k++] = text[i];
+  }
+  crlf_pool_used += n;
+  length = static_cast<std::uint8_t>(n);
+  return out;
+}
+
+// The run's CR LF copy in crlf_pool; the run as it is when the pool is full.
 void add_crlf_text(Piece& piece) {
   piece.crlf_text = piece.text;
   piece.crlf_length = piece.length;
-  std::size_t n = 0;
-  for (int i = 0; i < piece.length; ++i) n += piece.text[i] == '\n' ? 2 : 1;
-  if (n > 255 || crlf_pool_used + n > kCrlfPoolBytes) return;
-  char* out = crlf_pool.data() + crlf_pool_used;
-  std::size_t k = 0;
-  for (int i = 0; i < piece.length; ++i) {
-    if (piece.text[i] == '\n') out[k++] = '\r';
-    out[k++] = piece.text[i];
-  }
-  crlf_pool_used += n;
-  piece.crlf_text = out;
-  piece.crlf_length = static_cast<std::uint8_t>(n);
+  std::uint8_t length = 0;
+  const char* copy = pool_crlf_text(piece.text, piece.length, length);
+  if (copy == nullptr) return;
+  piece.crlf_text = copy;
+  piece.crlf_length = length;
   piece.padded = true;
 }
 
@@ -116,6 +127,121 @@ std::array<Prepared, kPCodeCount + 1> prepare_all() {
 
 // Built once, before the compiler runs, from the constant PCode table.
 const std::array<Prepared, kPCodeCount + 1> prepared = prepare_all();
+
+// What a template without "#" writes for an operand that is zero or not, as
+// the expansion below does it: the ? marks resolved, the text between the
+// escapes joined into single CR LF runs in crlf_pool, read in whole
+// kCopyChunk blocks. bound is what the pieces may touch in the buffer, the
+// names of <m> aside (each takes one more byte than its printed length).
+struct Variant {
+  bool usable = false;
+  int count = 0;
+  int names = 0;  // <m> escapes
+  std::size_t bound = 0;
+  std::array<Piece, kMaxPieces> pieces{};
+};
+
+struct Variants {
+  std::array<Variant, 2> of;  // [0] operand not zero, [1] zero
+};
+
+// Adds the text collected so far to the variant as one run; false when
+// crlf_pool has no room for it.
+bool close_run(Variant& v, const char* text, std::size_t size) {
+  if (size == 0) return true;
+  if (v.count == kMaxPieces) return false;
+  Piece piece{PieceKind::Text, 0, 0, 0, nullptr, nullptr, true};
+  piece.crlf_text = pool_crlf_text(text, size, piece.crlf_length);
+  if (piece.crlf_text == nullptr) return false;
+  v.bound += (piece.crlf_length + kCopyChunk - 1) / kCopyChunk * kCopyChunk;
+  v.pieces[static_cast<std::size_t>(v.count++)] = piece;
+  return true;
+}
+
+Variant make_variant(const Prepared& p, bool zero) {
+  Variant v;
+  std::array<char, 256> run{};
+  std::size_t run_size = 0;
+  int marks = 0;
+  bool suppress = false;
+  for (int i = 0; i < p.count; ++i) {
+    const Piece& piece = p.pieces[static_cast<std::size_t>(i)];
+    switch (piece.kind) {
+      case PieceKind::Text:
+        if (suppress) break;
+        if (run_size + piece.length > run.size()) return Variant{};
+        for (int k = 0; k < piece.length; ++k) run[run_size++] = piece.text[k];
+        break;
+      case PieceKind::Escape:
+        if (suppress) break;
+        if (!close_run(v, run.data(), run_size) || v.count == kMaxPieces) return Variant{};
+        run_size = 0;
+        v.pieces[static_cast<std::size_t>(v.count++)] = piece;
+        if (piece.letter == 'm') {
+          ++v.names;
+        } else if (piece.letter == 'n' || piece.letter == 'l') {
+          v.bound += output::kDecimalChars;
+        }
+        break;
+      case PieceKind::Choice:
+        ++marks;
+        if (marks == 1) {
+          if (zero) suppress = true;
+        } else if (marks == 2) {
+          suppress = !suppress;
+        } else {
+          marks = 0;
+          suppress = false;
+        }
+        break;
+      case PieceKind::Repeat:
+        return Variant{};
+    }
+  }
+  if (!close_run(v, run.data(), run_size)) return Variant{};
+  v.usable = true;
+  return v;
+}
+
+std::array<Variants, kPCodeCount + 1> make_all_variants() {
+  std::array<Variants, kPCodeCount + 1> all{};
+  for (std::size_t n = 0; n <= kPCodeCount; ++n) {
+    all[n].of[0] = make_variant(prepared[n], false);
+    all[n].of[1] = make_variant(prepared[n], true);
+  }
+  return all;
+}
+
+const std::array<Variants, kPCodeCount + 1> variants = make_all_variants();
+
+// Writes the variant into the buffer at out, which has room for all of it;
+// returns the new end. The keyboard is polled before each name's "_" as
+// print_name does, with the bytes before it handed back to the buffer.
+char* write_variant(const Variant& v, std::int16_t operand, const char* name,
+                    std::size_t name_length, platform::OutputWindow window, char* out) {
+  for (int i = 0; i < v.count; ++i) {
+    const Piece& piece = v.pieces[static_cast<std::size_t>(i)];
+    if (piece.kind == PieceKind::Text) {
+      for (std::size_t k = 0; k < piece.crlf_length; k += kCopyChunk) {
+        std::memcpy(out + k, piece.crlf_text + k, kCopyChunk);
+      }
+      out += piece.crlf_length;
+    } else if (piece.letter == 'm') {
+      if (platform::interrupt_pending()) {
+        *window.held = static_cast<int>(out - window.data);
+        output::poll_keyboard();
+      }
+      *out++ = '_';
+      std::memcpy(out, name, name_length);
+      out += name_length;
+    } else if (piece.letter == 'n') {
+      out += output::format_decimal(operand, out);
+    } else if (piece.letter == 'l') {
+      out += output::format_decimal(state.literal_label, out);
+    }
+  }
+  return out;
+}
 
 // The piece after the next '#' mark from i on, or the end.
 int skip_repetition(const Prepared& p, int i) {
@@ -285,6 +411,25 @@ void print_template(PCode pcode, std::int16_t operand) {
   const Prepared& p = prepared[static_cast<std::size_t>(n)];
   const platform::OutputWindow window = output::output_window();
   if (window.data != nullptr && output::output_crlf()) {
+    // The whole expansion at once when the buffer has room for all it may
+    // touch; else piece by piece, sending the buffer on where it fills.
+    const Variant& v = variants[static_cast<std::size_t>(n)].of[operand == 0 ? 1 : 0];
+    if (v.usable) {
+      std::size_t need = v.bound;
+      const char* name = nullptr;
+      std::size_t name_length = 0;
+      if (v.names != 0) {
+        name = symbols::name(operand);
+        name_length = output::printable_length(name);
+        need += static_cast<std::size_t>(v.names) * (name_length + 1);
+      }
+      if (need <= static_cast<std::size_t>(window.capacity - *window.held)) {
+        char* out = write_variant(v, operand, name, name_length, window,
+                                  window.data + *window.held);
+        *window.held = static_cast<int>(out - window.data);
+        return;
+      }
+    }
     BufferSink sink(window);
     if (p.plain) {
       // No marks: every piece is written in order.
