@@ -98,41 +98,56 @@ bool apply_postfix_step(bool lvalue, PCode first, PCode undo, ValueDescriptor& d
 
 }  // namespace
 
+// The character at the cursor once blanks are skipped, for the tests that
+// follow: each of them can match only at its literal's first character.
+// 0 at the line's end (the end of input), where every test skips blanks
+// itself before it fails or reads on, as it would alone.
+[[nodiscard]] char first_at_cursor() {
+  return input::line.cur_char > 32 ? input::line.current_line[input::line.cursor] : 0;
+}
+
 // The prefix operators "++", "--", "~", "!", "-", "*", sizeof and "&", tried
 // in this order; otherwise a postfix expression with an optional "++"/"--".
+// The blanks before the first test are skipped once; a test whose literal
+// begins with another character is passed over.
 bool parse_unary(ValueDescriptor& d) {
-  if (input::match_text("++")) {
+  input::skip_blanks();
+  const char c = first_at_cursor();
+  // At the line's end "++" fails, the blanks before it being skipped.
+  if (c == '+' && input::match_text("++")) {
     return apply_prefix_step(PCode::INC_A_N, d);
   }
-  if (input::match_text("--")) {
+  if ((c == 0 || c == '-') && input::match_text("--")) {
     return apply_prefix_step(PCode::DEC_A_N, d);
   }
-  if (input::match_text("~")) {
+  if ((c == 0 || c == '~') && input::match_text("~")) {
     apply_prefix(PCode::NOT_A, d);
     return false;
   }
-  if (input::match_text("!")) {
+  if ((c == 0 || c == '!') && input::match_text("!")) {
     apply_prefix(PCode::LNOT_A, d);
     return false;
   }
-  if (input::match_text("-")) {
+  if ((c == 0 || c == '-') && input::match_text("-")) {
     apply_prefix(PCode::NEG_A, d);
     return false;
   }
-  if (input::match_text("*")) {
+  if ((c == 0 || c == '*') && input::match_text("*")) {
     return apply_indirection(d);
   }
-  if (input::match_word("sizeof")) {
+  if ((c == 0 || c == 's') && input::match_word("sizeof")) {
     return apply_sizeof(d);
   }
-  if (input::match_text("&")) {
+  if ((c == 0 || c == '&') && input::match_text("&")) {
     return apply_address(d);
   }
   const bool lvalue = parse_postfix(d);
-  if (input::match_text("++")) {
+  input::skip_blanks();
+  const char after = first_at_cursor();
+  if (after == '+' && input::match_text("++")) {
     return apply_postfix_step(lvalue, PCode::INC_A_N, PCode::DEC_A_N, d);
   }
-  if (input::match_text("--")) {
+  if ((after == 0 || after == '-') && input::match_text("--")) {
     return apply_postfix_step(lvalue, PCode::DEC_A_N, PCode::INC_A_N, d);
   }
   return lvalue;
