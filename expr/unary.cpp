@@ -103,7 +103,8 @@ bool apply_postfix_step(bool lvalue, PCode first, PCode undo, ValueDescriptor& d
 // 0 at the line's end (the end of input), where every test skips blanks
 // itself before it fails or reads on, as it would alone.
 [[nodiscard]] char first_at_cursor() {
-  return input::line.cur_char > 32 ? input::line.current_line[input::line.cursor] : 0;
+  const input::LineBuffer& line = input::state.line;
+  return line.cur_char > 32 ? line.current_line[line.cursor] : 0;
 }
 
 // The prefix operators "++", "--", "~", "!", "-", "*", sizeof and "&", tried
