@@ -3,6 +3,7 @@
 // the StagedOps from the scan position up to the end mark.
 #include "codegen/peephole.h"
 
+#include <bit>
 #include <cstdint>
 #include <utility>
 
@@ -258,33 +259,39 @@ bool apply_rule(const PeepholeRule& rule) {
 namespace {
 
 // Rule dispatch. A rule whose first pattern element is a PCode can match
-// only where the StagedOp at the scan position holds that PCode; the others
-// (any, commutative, pop_match, a_dead, b_dead first) are tried everywhere.
-// next_rule[p][i] is the first rule from i on that may match at a StagedOp
-// with PCode p (index 0: no StagedOp held there), or kRuleCount. Skipping
-// the rules in between changes nothing: their first element would fail.
-using RuleIndex = std::uint8_t;
-static_assert(kRuleCount < 256);
-using NextRuleTable = std::array<std::array<RuleIndex, kRuleCount + 1>, kPCodeCount + 1>;
+// only where the StagedOp at the scan position holds that PCode, and one
+// whose second element is a PCode only where the next StagedOp holds that
+// one; the other elements (any, commutative, pop_match, a_dead, b_dead) do
+// not narrow the choice. first_rules[p] and second_rules[p] are the sets of
+// rules (bit i for rule i) that may match with PCode p in the first and the
+// second StagedOp (index 0: no StagedOp held there). Skipping the rules
+// outside both changes nothing: an element of theirs would fail, and a
+// pattern that fails has no effects.
+using RuleSet = std::uint64_t;
+static_assert(kRuleCount <= 64);
+using RuleSets = std::array<RuleSet, kPCodeCount + 1>;
 
-constexpr NextRuleTable make_next_rule() {
-  NextRuleTable table{};
+constexpr RuleSets make_rule_sets(int element) {
+  RuleSets sets{};
   for (int p = 0; p <= kPCodeCount; ++p) {
-    int next = kRuleCount;
-    table[p][kRuleCount] = static_cast<RuleIndex>(kRuleCount);
-    for (int i = kRuleCount - 1; i >= 0; --i) {
-      const std::uint16_t first = peephole_rules[i].words[0];
-      if (!is_pcode(first) || first == p) next = i;
-      table[p][i] = static_cast<RuleIndex>(next);
+    for (int i = 0; i < kRuleCount; ++i) {
+      const PeepholeRule& r = peephole_rules[static_cast<std::size_t>(i)];
+      // The elements before this one must all be PCodes for it to be
+      // the StagedOp at that offset; the rule is tried everywhere otherwise.
+      bool narrows = true;
+      for (int k = 0; k <= element; ++k) narrows = narrows && is_pcode(r.words[k]);
+      if (!narrows || r.words[element] == p) sets[p] |= RuleSet{1} << i;
     }
   }
-  return table;
+  return sets;
 }
-constexpr NextRuleTable next_rule = make_next_rule();
+constexpr RuleSets first_rules = make_rule_sets(0);
+constexpr RuleSets second_rules = make_rule_sets(1);
 
 // The PCodes that a rule's pattern names at its start, element 0 included:
 // a quick test before the general matcher. A rule whose StagedOps after the
-// first do not hold these PCodes cannot match, and matching has no effects.
+// first two do not hold these PCodes cannot match, and matching has no
+// effects.
 struct PCodePrefix {
   std::uint8_t length;
   std::array<std::uint16_t, kMaxPatternElements> pcodes;
@@ -303,41 +310,51 @@ constexpr std::array<PCodePrefix, kRuleCount> make_prefixes() {
 }
 constexpr std::array<PCodePrefix, kRuleCount> pcode_prefixes = make_prefixes();
 
-// Whether the StagedOps after the scan position hold the rule's prefix.
-[[nodiscard]] bool prefix_held(int rule) {
+// Whether the StagedOps from the third after the scan position on hold the
+// rule's prefix (the first two are known to).
+[[nodiscard]] bool prefix_held(int rule, StagePos position, StagePos end) {
   const PCodePrefix& prefix = pcode_prefixes[rule];
-  if (state.stage_position + prefix.length > state.stage_end_mark) return false;
-  for (int k = 1; k < prefix.length; ++k) {
-    if (static_cast<std::uint16_t>(state.staging_buffer[state.stage_position + k].pcode) !=
-        prefix.pcodes[k]) {
+  if (position + prefix.length > end) return false;
+  for (int k = 2; k < prefix.length; ++k) {
+    if (static_cast<std::uint16_t>(state.staging_buffer[position + k].pcode) != prefix.pcodes[k]) {
       return false;
     }
   }
   return true;
 }
 
-// The dispatch row for the StagedOp at the scan position.
-[[nodiscard]] const std::array<RuleIndex, kRuleCount + 1>& rules_here() {
-  if (state.stage_position >= state.stage_end_mark) return next_rule[0];
-  const int p = static_cast<int>(state.staging_buffer[state.stage_position].pcode);
-  return next_rule[is_pcode(static_cast<std::uint16_t>(p)) ? p : 0];
+// The index of a PCode in the dispatch sets: 0 for a position past the held
+// StagedOps.
+[[nodiscard]] int dispatch_index(StagePos position, StagePos end) {
+  if (position >= end) return 0;
+  const auto p = static_cast<std::uint16_t>(state.staging_buffer[position].pcode);
+  return is_pcode(p) ? p : 0;
+}
+
+// The rules from i on that may match at the scan position.
+[[nodiscard]] RuleSet rules_here(int i) {
+  const StagePos position = state.stage_position;
+  const StagePos end = state.stage_end_mark;
+  const RuleSet from = i >= kRuleCount ? 0 : ~RuleSet{0} << i;
+  return first_rules[dispatch_index(position, end)] &
+         second_rules[dispatch_index(static_cast<StagePos>(position + 1), end)] & from;
 }
 
 }  // namespace
 
 // Tries the rules in order at the scan position, starting again at rule 0
-// after every rule that reports a change. A rule may rewrite the PCode at
-// the scan position or move it, so the dispatch row is looked up afresh
-// before every rule.
+// after every rule that reports a change. A rule may rewrite the PCodes at
+// the scan position or move it, so the rules that may match are looked up
+// afresh after every rule that is tried.
 void apply_rules() {
-  int i = rules_here()[0];
-  while (i < kRuleCount) {
-    if (!prefix_held(i)) {
-      ++i;
-    } else {
-      i = apply_rule(peephole_rules[i]) ? 0 : i + 1;
+  RuleSet candidates = rules_here(0);
+  while (candidates != 0) {
+    const int i = std::countr_zero(candidates);
+    if (!prefix_held(i, state.stage_position, state.stage_end_mark)) {
+      candidates &= candidates - 1;
+      continue;
     }
-    i = rules_here()[i];
+    candidates = rules_here(apply_rule(peephole_rules[static_cast<std::size_t>(i)]) ? 0 : i + 1);
   }
 }
 
