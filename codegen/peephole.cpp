@@ -116,7 +116,8 @@ static_assert(table_valid(), "a peephole rule is malformed or reaches outside it
 
 // Whether pattern element e matches at position c; a POP_MATCH remembers the
 // pop it found. base is the rule's first position, for the guards.
-[[nodiscard]] bool element_matches(std::uint16_t e, int c, StagePos base, StagePos& pop) {
+[[nodiscard, gnu::always_inline]] inline bool element_matches(std::uint16_t e, int c, StagePos base,
+                                                             StagePos& pop) {
   bool held = c < state.stage_end_mark;
   if (is_pcode(e)) return held && state.staging_buffer[c].pcode == static_cast<PCode>(e);
   switch (e) {
@@ -153,7 +154,7 @@ static_assert(table_valid(), "a peephole rule is malformed or reaches outside it
 
 // Carries out one command at the scan position; true when it counts as a
 // change. skipping is set when a test fails.
-bool run_command(std::uint16_t word, StagePos pop, bool& skipping) {
+[[gnu::always_inline]] inline bool run_command(std::uint16_t word, StagePos pop, bool& skipping) {
   StagedOp& cur = state.staging_buffer[state.stage_position];
   int g = low_arg(word);
   switch (static_cast<Command>(high_byte(word))) {
@@ -340,6 +341,61 @@ constexpr std::array<PCodePrefix, kRuleCount> pcode_prefixes = make_prefixes();
          second_rules[dispatch_index(static_cast<StagePos>(position + 1), end)] & from;
 }
 
+// The rule table compiled: for each rule, apply_rule's steps with the
+// rule's words known, so that no word is decoded while the StagedOps are
+// scanned.
+template <std::size_t R, int K>
+[[gnu::always_inline]] inline bool compiled_pattern(StagePos& pop) {
+  constexpr std::uint16_t e = peephole_rules[R].words[K];
+  if constexpr (e == 0) {
+    return true;
+  } else {
+    const StagePos position = state.stage_position;
+    if (!element_matches(e, position + K, position, pop)) return false;
+    return compiled_pattern<R, K + 1>(pop);
+  }
+}
+
+template <std::size_t R>
+constexpr int pattern_end() {
+  int k = 0;
+  while (peephole_rules[R].words[k] != 0) ++k;
+  return k;
+}
+
+template <std::size_t R, int W>
+[[gnu::always_inline]] inline void compiled_actions(StagePos pop, bool skipping, bool& changed) {
+  if constexpr (W < kRuleWords) {
+    constexpr std::uint16_t word = peephole_rules[R].words[W];
+    if constexpr (word == 0) {
+      if (!skipping) return;
+      skipping = false;
+    } else if constexpr (is_pcode(word)) {
+      if (!skipping) state.staging_buffer[state.stage_position].pcode = static_cast<PCode>(word);
+    } else {
+      if (!skipping && run_command(word, pop, skipping)) changed = true;
+    }
+    compiled_actions<R, W + 1>(pop, skipping, changed);
+  }
+}
+
+template <std::size_t R>
+bool compiled_rule() {
+  StagePos pop = kNoPos;
+  if (!compiled_pattern<R, 0>(pop)) return false;
+  bool changed = false;
+  compiled_actions<R, pattern_end<R>() + 1>(pop, false, changed);
+  return changed;
+}
+
+using CompiledRule = bool (*)();
+template <std::size_t... R>
+constexpr std::array<CompiledRule, kRuleCount> compile_rules(std::index_sequence<R...>) {
+  return {&compiled_rule<R>...};
+}
+constexpr std::array<CompiledRule, kRuleCount> compiled_rules =
+    compile_rules(std::make_index_sequence<kRuleCount>{});
+
 }  // namespace
 
 // Tries the rules in order at the scan position, starting again at rule 0
@@ -354,7 +410,7 @@ void apply_rules() {
       candidates &= candidates - 1;
       continue;
     }
-    candidates = rules_here(apply_rule(peephole_rules[static_cast<std::size_t>(i)]) ? 0 : i + 1);
+    candidates = rules_here(compiled_rules[static_cast<std::size_t>(i)]() ? 0 : i + 1);
   }
 }
 
