@@ -405,31 +405,14 @@ void expand(const Prepared& p, std::int16_t operand, Sink& sink) {
 // Expands a PCode's template into the output: straight into the output
 // handle's buffer when its newlines are CR LF, else through the output
 // primitives.
-void print_template(PCode pcode, std::int16_t operand) {
-  const int n = static_cast<int>(pcode);
-  if (n < 0 || n > kPCodeCount) return;
-  const Prepared& p = prepared[static_cast<std::size_t>(n)];
-  const platform::OutputWindow window = output::output_window();
+namespace {
+
+// The expansion piece by piece, for a buffer that may fill on the way (the
+// buffer is sent on where it does), a template with repetition, and an
+// output handle without CR LF.
+[[gnu::noinline]] void print_in_pieces(const Prepared& p, std::int16_t operand,
+                                       platform::OutputWindow window) {
   if (window.data != nullptr && output::output_crlf()) {
-    // The whole expansion at once when the buffer has room for all it may
-    // touch; else piece by piece, sending the buffer on where it fills.
-    const Variant& v = variants[static_cast<std::size_t>(n)].of[operand == 0 ? 1 : 0];
-    if (v.usable) {
-      std::size_t need = v.bound;
-      const char* name = nullptr;
-      std::size_t name_length = 0;
-      if (v.names != 0) {
-        name = symbols::name(operand);
-        name_length = output::printable_length(name);
-        need += static_cast<std::size_t>(v.names) * (name_length + 1);
-      }
-      if (need <= static_cast<std::size_t>(window.capacity - *window.held)) {
-        char* out = write_variant(v, operand, name, name_length, window,
-                                  window.data + *window.held);
-        *window.held = static_cast<int>(out - window.data);
-        return;
-      }
-    }
     BufferSink sink(window);
     if (p.plain) {
       // No marks: every piece is written in order.
@@ -449,6 +432,34 @@ void print_template(PCode pcode, std::int16_t operand) {
     StreamSink sink{output::output_crlf()};
     expand(p, operand, sink);
   }
+}
+
+}  // namespace
+
+void print_template(PCode pcode, std::int16_t operand) {
+  const int n = static_cast<int>(pcode);
+  if (n < 0 || n > kPCodeCount) return;
+  const platform::OutputWindow window = output::output_window();
+  // The whole expansion at once when the CR LF buffer has room for all it
+  // may touch.
+  const Variant& v = variants[static_cast<std::size_t>(n)].of[operand == 0 ? 1 : 0];
+  if (v.usable && window.data != nullptr && output::output_crlf()) {
+    std::size_t need = v.bound;
+    const char* name = nullptr;
+    std::size_t name_length = 0;
+    if (v.names != 0) {
+      name = symbols::name(operand);
+      name_length = output::printable_length(name);
+      need += static_cast<std::size_t>(v.names) * (name_length + 1);
+    }
+    if (need <= static_cast<std::size_t>(window.capacity - *window.held)) {
+      char* out =
+          write_variant(v, operand, name, name_length, window, window.data + *window.held);
+      *window.held = static_cast<int>(out - window.data);
+      return;
+    }
+  }
+  print_in_pieces(prepared[static_cast<std::size_t>(n)], operand, window);
 }
 
 }  // namespace mivo::codegen
