@@ -174,6 +174,16 @@ struct CleanWriter {
 // character as a word of its own. A word whose first character begins no
 // macro name (a digit begins none) is not looked up.
 int copy_word(const char* s, int pos, CleanWriter& clean) {
+  const auto first = static_cast<std::uint8_t>(s[pos]);
+  if (first >= state.macro_initials.size() || !state.macro_initials[first]) {
+    // No lookup: the 8 characters go straight to clean_line.
+    int length = 0;
+    while (length < kNameBytes - 1 && is_name_char(static_cast<std::int8_t>(s[pos]))) {
+      clean.keep(s[pos++]);
+      ++length;
+    }
+    return pos;
+  }
   int length = 0;
   while (length < kNameBytes - 1 && is_name_char(static_cast<std::int8_t>(s[pos]))) {
     state.macro_name_buffer[length++] = s[pos++];
