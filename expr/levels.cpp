@@ -389,7 +389,7 @@ bool parse_from(int top, ValueDescriptor& d) {
   if (d.is_constant()) {
     drop_back(inner);
   }
-  const LevelSet levels = level_range(top, kMultiplicativeLevel);
+  const LevelSet levels = kEveryLevel & static_cast<LevelSet>(~(level_bit(top) - 1u));
   LevelSet pending = levels_at_cursor() & levels;
   while (pending != 0) {
     const int level = std::bit_width(pending) - 1;
