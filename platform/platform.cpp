@@ -20,6 +20,12 @@ ProcessState process;
 namespace {
 
 constexpr char kCtrlZ = 0x1A;
+// The bytes that end a run of ordinary characters in read_text_line.
+constexpr std::array<bool, 256> kRunStop = [] {
+  std::array<bool, 256> stop{};
+  for (const char c : {'\n', '\r', kCtrlZ, '\0'}) stop[static_cast<unsigned char>(c)] = true;
+  return stop;
+}();
 // A run of this many NUL bytes is no text: an endless source of them (such
 // as /dev/zero) would otherwise be read for ever as blank lines.
 constexpr int kNulRunLimit = 64 * 1024;
@@ -318,7 +324,7 @@ int read_text_line(int handle, char* buffer, int max_chars) {
       int n = h->in_len - h->in_pos;
       if (n > max_chars - count) n = max_chars - count;
       int i = 0;
-      while (i < n && from[i] != '\n' && from[i] != '\r' && from[i] != kCtrlZ && from[i] != 0) {
+      while (i < n && !kRunStop[static_cast<unsigned char>(from[i])]) {
         buffer[count + i] = from[i];
         ++i;
       }
