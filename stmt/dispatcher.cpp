@@ -44,7 +44,12 @@ constexpr std::array<KeywordStatement, 3> kTrailingKeywords{{
 // Compiles the statement of the first row whose keyword stands at the cursor.
 template <std::size_t N>
 bool keyword_statement(const std::array<KeywordStatement, N>& rows) {
+  // Past the blanks a keyword can match only at its first character; at a
+  // blank or the line's end every row is tried (each skips blanks itself).
+  const input::LineBuffer& line = input::state.line;
+  const char c = line.cur_char > 32 ? line.current_line[line.cursor] : 0;
   for (const KeywordStatement& row : rows) {
+    if (c != 0 && row.keyword[0] != c) continue;
     if (!input::match_word(row.keyword)) continue;
     row.compile();
     if (row.needs_semicolon) input::require_semicolon();
