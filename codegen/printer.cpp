@@ -133,12 +133,21 @@ const std::array<Prepared, kPCodeCount + 1> prepared = prepare_all();
 // escapes joined into single CR LF runs in crlf_pool, read in whole
 // kCopyChunk blocks. bound is what the pieces may touch in the buffer, the
 // names of <m> aside (each takes one more byte than its printed length).
+constexpr int kMaxVariantPieces = 6;
+
+// A piece of a variant: a CR LF text run (letter 0) or an escape.
+struct VariantPiece {
+  const char* crlf_text;
+  std::uint8_t crlf_length;
+  char letter;
+};
+
 struct Variant {
   bool usable = false;
   int count = 0;
   int names = 0;  // <m> escapes
   std::size_t bound = 0;
-  std::array<Piece, kMaxPieces> pieces{};
+  std::array<VariantPiece, kMaxVariantPieces> pieces{};
 };
 
 struct Variants {
@@ -149,8 +158,8 @@ struct Variants {
 // crlf_pool has no room for it.
 bool close_run(Variant& v, const char* text, std::size_t size) {
   if (size == 0) return true;
-  if (v.count == kMaxPieces) return false;
-  Piece piece{PieceKind::Text, 0, 0, 0, nullptr, nullptr, true};
+  if (v.count == kMaxVariantPieces) return false;
+  VariantPiece piece{nullptr, 0, 0};
   piece.crlf_text = pool_crlf_text(text, size, piece.crlf_length);
   if (piece.crlf_text == nullptr) return false;
   v.bound += (piece.crlf_length + kCopyChunk - 1) / kCopyChunk * kCopyChunk;
@@ -158,8 +167,9 @@ bool close_run(Variant& v, const char* text, std::size_t size) {
   return true;
 }
 
-Variant make_variant(const Prepared& p, bool zero) {
-  Variant v;
+// Fills v in place (the tables are built where they stay); false when the
+// template cannot be written whole.
+bool fill_variant(const Prepared& p, bool zero, Variant& v) {
   std::array<char, 256> run{};
   std::size_t run_size = 0;
   int marks = 0;
@@ -169,14 +179,14 @@ Variant make_variant(const Prepared& p, bool zero) {
     switch (piece.kind) {
       case PieceKind::Text:
         if (suppress) break;
-        if (run_size + piece.length > run.size()) return Variant{};
+        if (run_size + piece.length > run.size()) return false;
         for (int k = 0; k < piece.length; ++k) run[run_size++] = piece.text[k];
         break;
       case PieceKind::Escape:
         if (suppress) break;
-        if (!close_run(v, run.data(), run_size) || v.count == kMaxPieces) return Variant{};
+        if (!close_run(v, run.data(), run_size) || v.count == kMaxVariantPieces) return false;
         run_size = 0;
-        v.pieces[static_cast<std::size_t>(v.count++)] = piece;
+        v.pieces[static_cast<std::size_t>(v.count++)] = VariantPiece{nullptr, 0, piece.letter};
         if (piece.letter == 'm') {
           ++v.names;
         } else if (piece.letter == 'n' || piece.letter == 'l') {
@@ -195,24 +205,26 @@ Variant make_variant(const Prepared& p, bool zero) {
         }
         break;
       case PieceKind::Repeat:
-        return Variant{};
+        return false;
     }
   }
-  if (!close_run(v, run.data(), run_size)) return Variant{};
+  if (!close_run(v, run.data(), run_size)) return false;
   v.usable = true;
-  return v;
+  return true;
 }
 
-std::array<Variants, kPCodeCount + 1> make_all_variants() {
-  std::array<Variants, kPCodeCount + 1> all{};
+std::array<Variants, kPCodeCount + 1> variants{};
+
+bool make_all_variants() {
   for (std::size_t n = 0; n <= kPCodeCount; ++n) {
-    all[n].of[0] = make_variant(prepared[n], false);
-    all[n].of[1] = make_variant(prepared[n], true);
+    for (int k = 0; k < 2; ++k) {
+      Variant& v = variants[n].of[static_cast<std::size_t>(k)];
+      if (!fill_variant(prepared[n], k == 1, v)) v = Variant{};
+    }
   }
-  return all;
+  return true;
 }
-
-const std::array<Variants, kPCodeCount + 1> variants = make_all_variants();
+[[maybe_unused]] const bool variants_made = make_all_variants();
 
 // Writes the variant into the buffer at out, which has room for all of it;
 // returns the new end. The keyboard is polled before each name's "_" as
@@ -220,8 +232,8 @@ const std::array<Variants, kPCodeCount + 1> variants = make_all_variants();
 char* write_variant(const Variant& v, std::int16_t operand, const char* name,
                     std::size_t name_length, platform::OutputWindow window, char* out) {
   for (int i = 0; i < v.count; ++i) {
-    const Piece& piece = v.pieces[static_cast<std::size_t>(i)];
-    if (piece.kind == PieceKind::Text) {
+    const VariantPiece& piece = v.pieces[static_cast<std::size_t>(i)];
+    if (piece.letter == 0) {
       for (std::size_t k = 0; k < piece.crlf_length; k += kCopyChunk) {
         std::memcpy(out + k, piece.crlf_text + k, kCopyChunk);
       }
