@@ -15,6 +15,7 @@
 namespace mivo::platform {
 
 PlatformState state;
+std::array<HandleBuffers, kMaxHandles> handle_buffers;
 ProcessState process;
 
 namespace {
@@ -47,8 +48,8 @@ constexpr int kNulRunLimit = 64 * 1024;
 }
 
 void init_handle(Handle& h, int fd, bool writing, bool owns_fd, const char* name) {
-  std::strncpy(h.name.data(), name, h.name.size() - 1);
-  h.name.back() = '\0';
+  std::strncpy(buffers(h).name.data(), name, buffers(h).name.size() - 1);
+  buffers(h).name.back() = '\0';
   h.open = true;
   h.writing = writing;
   h.crlf = false;
@@ -86,12 +87,12 @@ void flush_handle(int handle, Handle& h) {
   const auto size = static_cast<std::size_t>(h.out_len);
   h.out_len = 0;
   if (handle == kStdout && process.stdout_sink != nullptr) {
-    process.stdout_sink->append(h.out_buf.data(), size);
+    process.stdout_sink->append(buffers(h).out_buf.data(), size);
   } else if (handle == kStderr && process.quiet_stderr) {
     // discarded
   } else if (handle == kStderr && process.stderr_sink != nullptr) {
-    process.stderr_sink->append(h.out_buf.data(), size);
-  } else if (h.lost || (!h.failed && !write_all(h.fd, h.out_buf.data(), size))) {
+    process.stderr_sink->append(buffers(h).out_buf.data(), size);
+  } else if (h.lost || (!h.failed && !write_all(h.fd, buffers(h).out_buf.data(), size))) {
     h.failed = true;
   }
 }
@@ -105,7 +106,7 @@ void flush_and_check(int handle, Handle& h) {
 
 void put_byte(int handle, Handle& h, char c) {
   if (h.out_len == kOutBytes) flush_and_check(handle, h);
-  h.out_buf[h.out_len++] = c;
+  buffers(h).out_buf[h.out_len++] = c;
 }
 
 // One character of text: a newline goes out as CR LF on a CR LF handle.
@@ -119,7 +120,7 @@ void put_text_char(int handle, Handle& h, char c) {
 void put_bytes(int handle, Handle& h, const char* data, std::size_t size) {
   if (size <= static_cast<std::size_t>(kOutBytes - h.out_len)) {
     // The common case, a short text with room left: no flush.
-    char* out = h.out_buf.data() + h.out_len;
+    char* out = buffers(h).out_buf.data() + h.out_len;
     for (std::size_t i = 0; i < size; ++i) out[i] = data[i];
     h.out_len += static_cast<int>(size);
     return;
@@ -128,7 +129,7 @@ void put_bytes(int handle, Handle& h, const char* data, std::size_t size) {
     if (h.out_len == kOutBytes) flush_and_check(handle, h);
     std::size_t room = static_cast<std::size_t>(kOutBytes - h.out_len);
     std::size_t n = size < room ? size : room;
-    std::memcpy(h.out_buf.data() + h.out_len, data, n);
+    std::memcpy(buffers(h).out_buf.data() + h.out_len, data, n);
     h.out_len += static_cast<int>(n);
     data += n;
     size -= n;
@@ -146,7 +147,7 @@ void flush_if_writable(int handle) {
 // run would end as a success.
 [[noreturn]] void read_failed(const Handle& h) {
   write_string(kStderr, "read error on ");
-  write_string(kStderr, h.name.data());
+  write_string(kStderr, buffers(h).name.data());
   write_string(kStderr, "\n");
   end_run(7);
 }
@@ -160,7 +161,7 @@ void flush_if_writable(int handle) {
   if (handle == kStdin && process.stdin_data != nullptr) {
     std::size_t n = process.stdin_size - process.stdin_pos;
     if (n > static_cast<std::size_t>(kInBytes)) n = kInBytes;
-    std::memcpy(h.in_buf.data(), process.stdin_data + process.stdin_pos, n);
+    std::memcpy(buffers(h).in_buf.data(), process.stdin_data + process.stdin_pos, n);
     process.stdin_pos += n;
     h.in_len = static_cast<int>(n);
     return n > 0;
@@ -170,7 +171,7 @@ void flush_if_writable(int handle) {
   if (h.lost) read_failed(h);
   for (;;) {
     if (interrupt_pending()) end_run(2);
-    ssize_t n = ::read(h.fd, h.in_buf.data(), kInBytes);
+    ssize_t n = ::read(h.fd, buffers(h).in_buf.data(), kInBytes);
     if (n > 0) {
       h.in_len = static_cast<int>(n);
       return true;
@@ -188,7 +189,7 @@ void flush_if_writable(int handle) {
     h.ended = true;
     return false;
   }
-  c = h.in_buf[h.in_pos];
+  c = buffers(h).in_buf[h.in_pos];
   if (c == kCtrlZ) {
     h.ended = true;
     return false;
@@ -320,7 +321,7 @@ int read_text_line(int handle, char* buffer, int max_chars) {
     // a newline, a CR, a Ctrl-Z, a NUL, the end of the buffer and the end
     // of the file are left to next_text_char, character by character.
     if (!h->ended && h->in_pos < h->in_len) {
-      const char* from = h->in_buf.data() + h->in_pos;
+      const char* from = buffers(*h).in_buf.data() + h->in_pos;
       int n = h->in_len - h->in_pos;
       if (n > max_chars - count) n = max_chars - count;
       int i = 0;
@@ -358,7 +359,7 @@ void write_text(int handle, const char* text, std::size_t size) {
     put_bytes(handle, *h, text, size);
     return;
   }
-  char* out = h->out_buf.data();
+  char* out = buffers(*h).out_buf.data();
   int length = h->out_len;
   if (size <= static_cast<std::size_t>(kOutBytes - length) / 2) {
     // Room for the text even if every character were a newline: no flush
@@ -409,7 +410,7 @@ void write_raw(int handle, const char* text, std::size_t size) {
 OutputWindow output_window(int handle) {
   Handle* h = writable(handle);
   if (h == nullptr) return {};
-  return {h->out_buf.data(), &h->out_len, kOutBytes};
+  return {buffers(*h).out_buf.data(), &h->out_len, kOutBytes};
 }
 
 void flush(int handle) {

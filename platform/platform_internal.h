@@ -30,6 +30,13 @@ struct Handle {
   int in_pos;   // next unread byte of in_buf
   int in_len;   // bytes held in in_buf
   int out_len;  // bytes waiting in out_buf
+};
+
+// The buffers of a handle. They are kept apart from the state, which reset()
+// sets anew: what they hold counts only up to in_len and out_len, and the
+// name is written when the handle is opened, so the pages of the buffers
+// never used stay untouched (the program's memory stays small).
+struct HandleBuffers {
   std::array<char, kInBytes> in_buf;
   std::array<char, kOutBytes> out_buf;
   std::array<char, kNameBytes> name;  // for messages; "standard input" for handle 0
@@ -46,6 +53,13 @@ struct PlatformState {
   volatile std::sig_atomic_t interrupt_flag = 0;
 };
 extern PlatformState state;
+
+// The buffers of each handle, index = handle number.
+extern std::array<HandleBuffers, kMaxHandles> handle_buffers;
+// The buffers of a handle of the table.
+[[nodiscard]] inline HandleBuffers& buffers(const Handle& h) {
+  return handle_buffers[static_cast<std::size_t>(&h - state.handles.data())];
+}
 
 // What lasts for the whole process, beyond reset(): the facts of start-up
 // and the test redirections (a test sets them before calling the entry,
