@@ -28,10 +28,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 corpora=$(realpath -m "${MIVO_FUZZ_CORPUS:-$work}")
 mkdir -p "$corpora/compile" "$corpora/files" "$corpora/ticksub" "$work/artifacts"
-find "$top/tests" "$top/examples" "$top/codegen/runtime" -name '*.c' -size -64k \
+find "$top/tests" "$top/examples" "$top/doslib" -name '*.c' -size -64k \
   -exec cp {} "$corpora/compile/" \; 2>/dev/null || true
 cp "$corpora"/compile/*.c "$corpora/files/" 2>/dev/null || true
-find "$top/tests/golden" -name '*.stdin' -size -64k -exec cp {} "$corpora/ticksub/" \; 2>/dev/null || true
+find "$top/tests/compiler/golden" -name '*.stdin' -size -64k -exec cp {} "$corpora/ticksub/" \; 2>/dev/null || true
 printf 'a;b;;\n' >"$corpora/ticksub/seed"
 # Files cut at "%%" lines: a.c, b.c, then the include files h0, h1, ...
 printf '#include h0\nint a;\n#asm\n mov ax,1\n%%%%\n#endasm\nmain() { a = b; }\n%%%%\nint b;\n#include "h1"\n%%%%\n#ifndef H1\n#define H1 2\n#include <h1>\n#endif\nint c[H1];\n' \
@@ -42,7 +42,7 @@ common=(-timeout=10 -rss_limit_mb=2048 -max_len=4096 -artifact_prefix="$work/art
 
 # The inputs that once failed must keep passing.
 for target in compile files ticksub; do
-  regressions=("$top/tests/fuzz/regressions/$target"/*)
+  regressions=("$top/tests/compiler/fuzz/regressions/$target"/*)
   if [ -e "${regressions[0]}" ]; then
     "$build/${target}_fuzz" "${common[@]}" "${regressions[@]}"
   fi
@@ -50,7 +50,7 @@ done
 
 for target in "${targets[@]}"; do
   dict=()
-  [ "$target" != ticksub ] && dict=(-dict="$top/tests/fuzz/mivo.dict")
+  [ "$target" != ticksub ] && dict=(-dict="$top/tests/compiler/fuzz/mivo.dict")
   parallel=()
   [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
   echo "fuzzing $target for ${seconds}s with $jobs job(s)"

@@ -35,7 +35,7 @@ import sys
 import tempfile
 
 TOOLS = os.path.dirname(os.path.realpath(__file__))
-MIVO_DOS = os.path.join(TOOLS, "mivo-dos")
+MIVO_DOS = os.path.join(os.path.dirname(TOOLS), "mivodos", "mivo-dos")
 MODES = ("", "-no", ".EXE")  # a .COM, a .COM built with -no, a .EXE
 NEEDED_TOOLS = ("dosbox", "nasm", "ld", "ar", "objcopy")
 

@@ -38,5 +38,5 @@ cmake --build "$repo/build" -j "$jobs" --target mivo ticksub mivolib
 
 echo "=== examples/hello.c, built and run under DOSBox"
 cd "$repo/examples"
-"$repo/tools/mivo-dos" run hello.c
-echo "=== ready: $repo/tools/mivo-dos run FILE.c (or: cmake --install build --prefix ~/.local)"
+"$repo/mivodos/mivo-dos" run hello.c
+echo "=== ready: $repo/mivodos/mivo-dos run FILE.c (or: cmake --install build --prefix ~/.local)"

@@ -1,0 +1,27 @@
+"""Assembling one module: mivo's MASM text translated to NASM, then nasm -f elf32."""
+
+import os
+
+from . import masm2nasm
+from .errors import BuildError
+from .process import run
+
+
+def assemble(asm_path, obj_path, exe=False, generated=False, log=None):
+    """Translates asm_path and assembles it into obj_path (the .nasm text is written beside
+    it). exe: a .EXE is being built, so MOV reg,DATA becomes a word that DOS relocates.
+    generated: the .ASM file is one that mivo-dos wrote (an error then tells how to keep it)."""
+    nasm_path = os.path.splitext(obj_path)[0] + ".nasm"
+    with open(asm_path, "rb") as f:
+        text = f.read().decode("latin-1")
+    if log:
+        log(f"masm2nasm {asm_path}")
+    try:
+        result = masm2nasm.translate_text(str(asm_path), text, relocatable=exe)
+    except masm2nasm.TranslateError as err:
+        hint = "\n(mivo-dos --keep DIR keeps the file to look at)" if generated else ""
+        raise BuildError(str(err) + hint)
+    with open(nasm_path, "w", encoding="latin-1") as f:
+        f.write(result)
+    run(["nasm", "-f", "elf32", "-o", str(obj_path), nasm_path], f"nasm {asm_path}", log=log)
+    return obj_path
