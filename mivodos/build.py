@@ -13,7 +13,7 @@ from .assemble import assemble
 from .compile import TRANSLATE_ERROR, compile_c, translate_error
 from .diagnostics import ReportedError
 from .errors import BuildError
-from .link import link, write_program
+from .link import link, write_file, write_program
 from .linkmsg import Module
 
 
@@ -48,6 +48,70 @@ def asm_error(asm_path, err):
     return ReportedError()
 
 
+# The files of a --keep folder that mivo-dos wrote, one name a line; a folder that holds
+# other files is not used, so that the build overwrites nothing of the user's.
+KEEP_LIST = ".mivo-dos-keep"
+KEEP_LIST_HEADER = "# mivo-dos/--keep: the files that mivo-dos wrote in this folder\n"
+
+
+def same_file(a, b):
+    """Whether the names a and b are one file (through links, however written)."""
+    try:
+        return os.path.samefile(a, b)
+    except OSError:
+        return os.path.realpath(a) == os.path.realpath(b)
+
+
+def refuse_overwrite(written, option, files, role):
+    """A BuildError when written (the program, option -o, or the link map, --map) is one of
+    files ((path, name in messages) pairs): a program's own files are never written over."""
+    for path, name in files:
+        if same_file(written, path):
+            raise BuildError(f"{option} would overwrite {name}, {role}")
+
+
+def prepare_keep(folder, spared):
+    """Makes --keep's folder ready: a new one, an empty one, or one that holds only files
+    mivo-dos wrote there (the KEEP_LIST file names them). An earlier build's files are
+    removed, save spared (this build's program and link map, replaced when they are
+    complete)."""
+    try:
+        os.makedirs(folder, exist_ok=True)
+        entries = os.listdir(folder)
+        ours = set()
+        if KEEP_LIST in entries:
+            with open(os.path.join(folder, KEEP_LIST), encoding="utf-8",
+                      errors="surrogateescape") as f:
+                ours = {n for n in f.read().split("\n") if n and "/" not in n}
+        foreign = sorted(e for e in entries if e != KEEP_LIST and e not in ours)
+        if foreign:
+            shown = ", ".join(foreign[:3]) + (", ..." if len(foreign) > 3 else "")
+            raise BuildError(f"--keep {folder}: the folder holds files that mivo-dos did not "
+                             f"write ({shown}); name a new folder, an empty one or one that "
+                             "--keep wrote")
+        for e in entries:
+            path = os.path.join(folder, e)
+            if e == KEEP_LIST or any(same_file(path, s) for s in spared):
+                continue
+            if os.path.isdir(path) and not os.path.islink(path):
+                shutil.rmtree(path)
+            else:
+                os.unlink(path)
+    except OSError as err:
+        raise BuildError(f"--keep {folder}: {err.strerror}")
+
+
+def list_keep(folder):
+    """Names the files of the --keep folder as mivo-dos's, for the next build there."""
+    try:
+        names = sorted(e for e in os.listdir(folder) if e != KEEP_LIST and "\n" not in e)
+        with open(os.path.join(folder, KEEP_LIST), "w", encoding="utf-8",
+                  errors="surrogateescape") as f:
+            f.write(KEEP_LIST_HEADER + "".join(n + "\n" for n in names))
+    except OSError:
+        pass  # the next build there then says which files it does not know
+
+
 def build(opts, layout, log=None):
     """Builds the program that opts describe (the options of mivo-dos build); returns the
     name of the program file."""
@@ -58,16 +122,28 @@ def build(opts, layout, log=None):
     for s in opts.sources:
         if not os.path.isfile(s):
             raise BuildError(f"{s}: no such file")
-    for written in (out, opts.map if isinstance(opts.map, str) else None):
+    map_path = None
+    if opts.map:
+        map_path = opts.map if isinstance(opts.map, str) else \
+            str(Path(out).with_suffix(".MAP"))  # a name: set by mivo-dos run
+    for written in (out, map_path):
         folder = os.path.dirname(written) if written else ""
-        if folder and not os.path.isdir(folder):
+        if folder and not os.path.isdir(folder) and not (
+                opts.keep is not None and same_file(folder, opts.keep)):  # --keep makes it
             raise BuildError(f"cannot write {written}: there is no folder {folder}")
+    sources = [(s, s) for s in opts.sources]
+    refuse_overwrite(out, f"-o {out}", sources, "one of the program's sources")
+    if map_path is not None:
+        refuse_overwrite(map_path, "--map", sources, "one of the program's sources")
+        if same_file(map_path, out):
+            raise BuildError(f"-o {out} is where --map writes the link map: name the program "
+                             "otherwise")
     mivo = layout.find_mivo(opts.mivo) if c_files or not opts.nolib else None
-    work = opts.keep or tempfile.mkdtemp(prefix="mivo-dos-")
-    try:
-        os.makedirs(work, exist_ok=True)
-    except OSError as err:
-        raise BuildError(f"--keep {work}: {err.strerror}")
+    if opts.keep is not None:
+        work = opts.keep
+        prepare_keep(work, [p for p in (out, map_path) if p is not None])
+    else:
+        work = tempfile.mkdtemp(prefix="mivo-dos-")
     try:
         objects, modules = [], []  # modules: the objects as linkmsg names them
 
@@ -84,6 +160,10 @@ def build(opts, layout, log=None):
                 log(" ".join(["mivo"] + c_files + mivo_options))
             program = compile_c(mivo, c_files, mivo_options, prog_asm, work=work,
                                 header_dir=str(layout.include_dir))
+            headers = program.layout.files_read()
+            refuse_overwrite(out, f"-o {out}", headers, "a header the program includes")
+            if map_path is not None:
+                refuse_overwrite(map_path, "--map", headers, "a header the program includes")
             if log and program.banner:
                 log(program.banner.rstrip("\n"), raw=True)
             try:
@@ -102,23 +182,23 @@ def build(opts, layout, log=None):
         objects += library.for_build(layout, mivo, not opts.no_optimize, exe, not opts.nolib,
                                      work, log)
         elf = os.path.join(work, "prog.elf")
-        map_path = None
-        if opts.map:
-            map_path = opts.map if isinstance(opts.map, str) else \
-                str(Path(out).with_suffix(".MAP"))  # a name: set by mivo-dos run
+        work_map = os.path.join(work, "prog.map") if map_path is not None else None
         modules += [Module(o, "the C library" if o.endswith(".a") else "the run-time library")
                     for o in objects[len(modules):]]
-        link(objects, layout.linker_script(exe), elf, map_path, log=log, modules=modules)
-        if map_path is not None and opts.keep is None:
-            # The modules of the build's folder by their own names: the folder is gone.
-            with open(map_path, encoding="latin-1") as f:
+        link(objects, layout.linker_script(exe), elf, work_map, log=log, modules=modules)
+        if map_path is not None:
+            with open(work_map, encoding="latin-1") as f:
                 text = f.read()
-            with open(map_path, "w", encoding="latin-1") as f:
-                f.write(text.replace(work + os.sep, ""))
+            if opts.keep is None:  # the modules of the build's folder by their own names
+                text = text.replace(work + os.sep, "")
+            # The map first: a build that fails at it leaves the program as it was.
+            write_file(map_path, text.encode("latin-1"))
         write_program(elf, out, exe, work, log=log)
     finally:
         if opts.keep is None:
             shutil.rmtree(work, ignore_errors=True)
+        else:
+            list_keep(work)
     if log:
         log(f"wrote {out} ({os.path.getsize(out)} bytes)")
     return out

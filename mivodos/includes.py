@@ -76,6 +76,11 @@ class Layout:
                     queue.append(inc.target)
         self.cwd = self._populate(work)
 
+    def files_read(self):
+        """(path, name in messages) of every file the program includes."""
+        mains = {f for _, f in self.mains}
+        return [(f.path, f.name) for f in self._files.values() if f not in mains]
+
     def _file(self, path, name):
         """One SourceFile per file, however it is reached; None when it cannot be read
         (mivo cannot open it either)."""

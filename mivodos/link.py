@@ -1,9 +1,10 @@
 """Linking the modules with GNU ld and writing the program image: a .COM file with objcopy,
 or a .EXE file through mivodos.exe."""
 
+import os
 import re
-import shutil
 import subprocess
+import tempfile
 
 from . import exe as exefile
 from .errors import BuildError
@@ -51,36 +52,67 @@ def link(objects, script, elf_path, map_path=None, log=None, modules=None):
 def write_program(elf_path, out_path, exe, work, log=None):
     """Writes the linked program as a .COM image (exe False) or as a .EXE file."""
     image = f"{work}/image.bin"
-    if not exe:
-        # Into the build's folder first: a program that cannot be written is then said so
-        # in the system's words (objcopy's are misleading).
-        run(["objcopy", "-O", "binary", "-R", ".relocs", elf_path, image], "objcopy", log=log)
-        write_file(out_path, image)
-        return
-    relocs = f"{work}/relocs.bin"
+    # Into the build's folder first: a program that cannot be written is then said so in
+    # the system's words (objcopy's are misleading).
     run(["objcopy", "-O", "binary", "-R", ".relocs", elf_path, image], "objcopy", log=log)
-    run(["objcopy", "-O", "binary", "-j", ".relocs", elf_path, relocs], "objcopy", log=log)
-    symbols = run(["nm", elf_path], "nm", log=log).stdout.decode("latin-1")
-    values = {}
-    for line in symbols.splitlines():
-        parts = line.split()
-        if len(parts) == 3:
-            values[parts[2]] = int(parts[0], 16)
     with open(image, "rb") as f:
-        image_bytes = f.read()
-    with open(relocs, "rb") as f:
-        reloc_bytes = f.read()
-    fixups = [int.from_bytes(reloc_bytes[i:i + 2], "little") for i in range(0, len(reloc_bytes), 2)]
-    data = exefile.mz_file(image_bytes, fixups, values["__mivo_dseg"], values["__mivo_data_size"])
-    with open(image, "wb") as f:
-        f.write(data)
-    write_file(out_path, image)
+        data = f.read()
+    if exe:
+        relocs = f"{work}/relocs.bin"
+        run(["objcopy", "-O", "binary", "-j", ".relocs", elf_path, relocs], "objcopy", log=log)
+        symbols = run(["nm", elf_path], "nm", log=log).stdout.decode("latin-1")
+        values = {}
+        for line in symbols.splitlines():
+            parts = line.split()
+            if len(parts) == 3:
+                values[parts[2]] = int(parts[0], 16)
+        with open(relocs, "rb") as f:
+            reloc_bytes = f.read()
+        fixups = [int.from_bytes(reloc_bytes[i:i + 2], "little")
+                  for i in range(0, len(reloc_bytes), 2)]
+        data = exefile.mz_file(data, fixups, values["__mivo_dseg"], values["__mivo_data_size"])
+    write_file(out_path, data, executable=True)
 
 
-def write_file(out_path, path):
-    """Copies the finished program to its place; a BuildError when that cannot be done."""
+def write_file(out_path, data, executable=False):
+    """Writes data as out_path, whole or not at all: into a new file beside it, on the disk
+    (fsync) before it takes the old one's place, so that a full disk or a stop midway
+    leaves the file that was there as it was, and no cut-off one newer than its sources.
+    A BuildError when that cannot be done."""
+    folder = os.path.dirname(out_path) or "."
     try:
-        shutil.copyfile(path, out_path)
-        shutil.copymode(path, out_path)  # objcopy makes the program executable
+        fd, temporary = tempfile.mkstemp(prefix=".mivo-dos-", suffix=".tmp", dir=folder)
     except OSError as err:
         raise BuildError(f"cannot write {out_path}: {err.strerror}")
+    try:
+        try:
+            view = memoryview(data)
+            while view:
+                view = view[os.write(fd, view):]
+            os.fchmod(fd, (0o777 if executable else 0o666) & ~current_umask())
+            os.fsync(fd)
+        finally:
+            os.close(fd)
+        os.replace(temporary, out_path)
+    except BaseException as err:
+        try:
+            os.unlink(temporary)
+        except OSError:
+            pass
+        if isinstance(err, OSError):
+            raise BuildError(f"cannot write {out_path}: {err.strerror}")
+        raise
+    try:  # the new name on the disk too; a folder that cannot be synced is no failure
+        dir_fd = os.open(folder, os.O_RDONLY)
+        try:
+            os.fsync(dir_fd)
+        finally:
+            os.close(dir_fd)
+    except OSError:
+        pass
+
+
+def current_umask():
+    mask = os.umask(0o22)
+    os.umask(mask)
+    return mask

@@ -12,6 +12,7 @@ that is a failure."""
 
 import os
 import re
+import resource
 import shutil
 import signal
 import subprocess
@@ -361,6 +362,123 @@ class MivoDosTest(unittest.TestCase):
                 proc = self.mivo_dos("build", "--mivo", MIVO, "data.c", "-o", output)
                 self.assertEqual((proc.returncode, proc.stderr),
                                  (1, b"mivo-dos: " + message + b"\n"))
+
+    def snapshot(self):
+        """Every file under the test's folder and its bytes (a link as its target)."""
+        files = {}
+        for top, dirs, names in os.walk(self.dir):
+            for name in dirs + names:
+                path = os.path.join(top, name)
+                rel = os.path.relpath(path, self.dir)
+                if os.path.islink(path):
+                    files[rel] = "-> " + os.readlink(path)
+                elif os.path.isfile(path):
+                    with open(path, "rb") as f:
+                        files[rel] = f.read()
+                else:
+                    files[rel] = "folder"
+        return files
+
+    def test_the_program_s_own_files_are_never_written_over(self):
+        # -o (by any name of the file), the link map and --keep refused before anything is
+        # written: every file as it was, nothing new.
+        self.write("prog.c", '#include "inc/defs.h"\nmain()\n{\n    puts(MSG);\n}\n')
+        os.mkdir(os.path.join(self.dir, "inc"))
+        self.write("inc/defs.h", '#define MSG "hi"\n')
+        self.write("m.asm", "CODE SEGMENT PUBLIC\nCODE ENDS\nEND\n")
+        self.write("PROG.ASM", "; written by hand\n")
+        os.symlink("prog.c", os.path.join(self.dir, "link.c"))
+        for args, message in (
+                (["prog.c", "-o", "prog.c"],
+                 "-o prog.c would overwrite prog.c, one of the program's sources"),
+                (["prog.c", "-o", "link.c"],
+                 "-o link.c would overwrite prog.c, one of the program's sources"),
+                (["prog.c", "-o", "inc/../prog.c"],
+                 "-o inc/../prog.c would overwrite prog.c, one of the program's sources"),
+                (["link.c", "-o", os.path.join(self.dir, "prog.c")],
+                 f"-o {self.dir}/prog.c would overwrite link.c, one of the program's sources"),
+                (["prog.c", "m.asm", "-o", "m.asm"],
+                 "-o m.asm would overwrite m.asm, one of the program's sources"),
+                (["prog.c", "-o", "inc/defs.h"],
+                 "-o inc/defs.h would overwrite inc/defs.h, a header the program includes"),
+                (["prog.c", "--map", "-o", "PROG.MAP"],
+                 "-o PROG.MAP is where --map writes the link map: name the program otherwise"),
+                (["prog.c", "--keep", "."],
+                 "--keep .: the folder holds files that mivo-dos did not write (PROG.ASM, "
+                 "inc, link.c, ...); name a new folder, an empty one or one that --keep wrote"),
+                (["prog.c", "--keep", "inc"],
+                 "--keep inc: the folder holds files that mivo-dos did not write (defs.h); "
+                 "name a new folder, an empty one or one that --keep wrote")):
+            with self.subTest(args=args):
+                before = self.snapshot()
+                proc = self.mivo_dos("build", "--mivo", MIVO, *args)
+                self.assertEqual((proc.returncode, proc.stderr.decode()),
+                                 (1, f"mivo-dos: {message}\n"))
+                self.assertEqual(self.snapshot(), before)
+
+    def test_keep_writes_a_folder_of_its_own(self):
+        # A new folder; used again, the earlier build's files give way to this one's (the
+        # program in it too); a file that mivo-dos did not write there makes it refused.
+        self.write("prog.c", 'main()\n{\n    puts("hi");\n}\n')
+        self.write("m.asm", "CODE SEGMENT PUBLIC\nCODE ENDS\nEND\n")
+        keep = os.path.join(self.dir, "k")
+        proc = self.mivo_dos("build", "--mivo", MIVO, "--keep", "k", "prog.c", "m.asm",
+                             "-o", "k/P.COM")
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        self.assertTrue({"PROG.ASM", "00_PROG.nasm", "01_m.o", "P.COM"} <= set(os.listdir(keep)))
+        self.assertEqual(sorted(os.listdir(self.dir)), ["k", "m.asm", "prog.c"])
+        proc = self.mivo_dos("build", "--mivo", MIVO, "--keep", "k", "prog.c")
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        self.assertTrue(os.path.isfile(os.path.join(keep, "00_PROG.o")))
+        self.assertFalse(set(os.listdir(keep)) & {"01_m.o", "P.COM"})
+        self.write("k/notes.txt", "mine\n")
+        proc = self.mivo_dos("build", "--mivo", MIVO, "--keep", "k", "prog.c")
+        self.assertEqual((proc.returncode, proc.stderr),
+                         (1, b"mivo-dos: --keep k: the folder holds files that mivo-dos did not "
+                             b"write (notes.txt); name a new folder, an empty one or one that "
+                             b"--keep wrote\n"))
+        with open(os.path.join(keep, "notes.txt")) as f:
+            self.assertEqual(f.read(), "mine\n")
+
+    def test_a_full_disk_leaves_the_old_program(self):
+        # The files mivo-dos writes meet a file-size limit (a full disk, as far as a write
+        # can tell) that the build's tools do not: their files are written, the program or
+        # the link map is not. The old ones stay as they were: a cut-off program, newer than
+        # its source, would pass for built.
+        tools = os.path.join(self.dir, "tools")
+        os.mkdir(tools)
+        for tool in ("nasm", "ld", "objcopy", "nm", "ar"):
+            with open(os.path.join(tools, tool), "w") as f:
+                f.write(f'#!/bin/sh\nulimit -f unlimited\nexec {shutil.which(tool)} "$@"\n')
+            os.chmod(os.path.join(tools, tool), 0o755)
+        env = dict(os.environ, PATH=tools + os.pathsep + os.environ["PATH"])
+        self.write("p.c", 'main()\n{\n    printf("%d\\n", 42);\n}\n')
+        sizes = {}
+        for name in ("NEW.COM", "NEW.EXE"):
+            proc = self.mivo_dos("build", "--mivo", MIVO, "p.c", "--map", "-o", name)
+            self.assertEqual(proc.returncode, 0, proc.stderr)
+            sizes[name[-3:]] = os.path.getsize(os.path.join(self.dir, name))
+            sizes[name[-3:] + " map"] = os.path.getsize(os.path.join(self.dir, "NEW.MAP"))
+        for args, limit, failed in (
+                (["-o", "P.COM"], sizes["COM"] - 1, "P.COM"),
+                (["-o", "P.EXE"], sizes["EXE"] - 1, "P.EXE"),
+                (["--map", "-o", "P.COM"], sizes["COM map"] - 1, "P.MAP")):
+            with self.subTest(args=args):
+                self.assertGreater(limit, 2000)  # the assembly text mivo-dos writes is less
+                self.write("P.COM", "the old program\n")
+                self.write("P.EXE", "the old program\n")
+                self.write("P.MAP", "the old map\n")
+                before = self.snapshot()
+
+                def limited(limit=limit):
+                    resource.setrlimit(resource.RLIMIT_FSIZE, (limit, resource.RLIM_INFINITY))
+                    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                proc = subprocess.run([sys.executable, MIVO_DOS, "build", "--mivo", MIVO, "p.c"]
+                                      + args, cwd=self.dir, env=env, preexec_fn=limited,
+                                      stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+                self.assertEqual((proc.returncode, proc.stderr.decode()),
+                                 (1, f"mivo-dos: cannot write {failed}: File too large\n"))
+                self.assertEqual(self.snapshot(), before)  # no temporary file left either
 
     def test_puts_alone_carries_no_printf(self):
         # The C library's modules are linked only when referenced: hello, with one puts,
