@@ -3,6 +3,7 @@ module of its own, every module translated and assembled, then linked after them
 library and, last, the run-time library, into a .COM or .EXE program."""
 
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -52,6 +53,16 @@ def asm_error(asm_path, err):
 # other files is not used, so that the build overwrites nothing of the user's.
 KEEP_LIST = ".mivo-dos-keep"
 KEEP_LIST_HEADER = "# mivo-dos/--keep: the files that mivo-dos wrote in this folder\n"
+WORK_STEM_CHARS = 40
+
+
+def work_stem(name):
+    """The base name of a source without its extension, as the work files named after it
+    take it: letters, digits and '.+-_' (any other character one '_'), at most
+    WORK_STEM_CHARS of them, so that every name the user's file system takes gives work
+    names that it takes too, and that no tool reads as anything but a name."""
+    stem = os.path.splitext(os.path.basename(name))[0]
+    return re.sub(r"[^\w.+-]", "_", stem, flags=re.ASCII)[:WORK_STEM_CHARS] or "_"
 
 
 def same_file(a, b):
@@ -148,12 +159,10 @@ def build(opts, layout, log=None):
         objects, modules = [], []  # modules: the objects as linkmsg names them
 
         def module_object(name):
-            stem = os.path.splitext(os.path.basename(name))[0]
-            return os.path.join(work, f"{len(objects):02d}_{stem}.o")
+            return os.path.join(work, f"{len(objects):02d}_{work_stem(name)}.o")
 
         if c_files:
-            prog_asm = os.path.join(work, os.path.splitext(os.path.basename(c_files[0]))[0].upper()
-                                    + ".ASM")
+            prog_asm = os.path.join(work, work_stem(c_files[0]).upper() + ".ASM")
             mivo_options = (["-no"] if opts.no_optimize else []) + \
                            ([f"-l{opts.listing}"] if opts.listing is not None else [])
             if log:

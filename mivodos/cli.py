@@ -66,12 +66,16 @@ def make_parser():
                     formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--version", action="version", version=f"{PROG} {VERSION}")
     sub = parser.add_subparsers(dest="command", metavar="COMMAND")
+    # The files are checked by main: after -- they may start with '-' (which argparse's
+    # parse_intermixed_args does not take as a positional).
     b = sub.add_parser("build", help="build a .COM or .EXE program", allow_abbrev=False,
+                       usage=f"{PROG} build [options] FILE.c... [FILE.asm...] "
+                             "[-o NAME.COM|NAME.EXE] [-- FILE...]",
                        description="Builds a DOS program: the C files compiled by mivo in one "
                                    "run, each .asm file a module of its own, the C library "
-                                   "and the run-time library.")
+                                   "and the run-time library. After -- every word is a file.")
     add_build_options(b)
-    b.add_argument("sources", nargs="+", metavar="FILE", help="C files, then .asm files")
+    b.add_argument("sources", nargs="*", metavar="FILE", help="C files, then .asm files")
     r = sub.add_parser("run", help="build when given C, then run under DOSBox",
                        allow_abbrev=False,
                        description="Runs a DOS program under DOSBox, headless: our "
@@ -223,7 +227,8 @@ def main(argv=None):
     if argv and argv[0] not in SUBCOMMANDS and argv[0] not in ("-h", "--help", "--version"):
         argv.insert(0, "build")  # the bare form: mivo-dos FILE.c...
     if argv and argv[0] in ("build", "library"):
-        argv = normalize(argv)
+        k = argv.index("--") if "--" in argv else len(argv)  # after --: file names
+        argv = normalize(argv[:k]) + argv[k:]
     elif argv and argv[0] == "run":
         # mivo's options only before the program: what follows it is the program's.
         n = next((i for i, w in enumerate(argv[1:], 1) if not w.startswith("-")), len(argv))
@@ -234,8 +239,16 @@ def main(argv=None):
         sys.stderr.write(f"{PROG}: name a C file to build (mivo-dos --help tells more)\n")
         return 2
     if argv[0] == "build":
-        # Options and files in any order: mivo-dos build a.c -o A.EXE b.c
-        opts = build_parser.parse_intermixed_args(argv[1:])
+        # Options and files in any order: mivo-dos build a.c -o A.EXE b.c; after -- only
+        # files: mivo-dos build -- -dash.c
+        words, files = argv[1:], []
+        if "--" in words:
+            k = words.index("--")
+            words, files = words[:k], words[k + 1:]
+        opts = build_parser.parse_intermixed_args(words)
+        opts.sources += files
+        if not opts.sources:
+            build_parser.error("name a C file to build")
         opts.command = "build"
     else:
         after_dashes = []

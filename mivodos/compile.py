@@ -7,6 +7,7 @@ in the source (listing.py). The assembly text is written without the listing unl
 asked for. Errors and warnings go to the standard error stream; errors end the build.
 """
 
+import errno
 import os
 import re
 import shutil
@@ -20,7 +21,6 @@ from .includes import Layout, find_header_dir
 from .listing import Walk
 
 LISTING_OPTION = re.compile(r"^-l\d$", re.I)
-MIVO_WORDS = 19  # the words mivo sees after its own name
 TRANSLATE_ERROR = re.compile(r"^(.*):(\d+): error: (.*)$", re.S)
 SHOWN = re.compile(r"^(.*)\n\n?(?: */\\)\n\*\*\*\* (.*)$", re.M)  # a diagnostic on mivo's stderr
 
@@ -42,9 +42,6 @@ def compile_c(mivo, sources, options, asm_path, cwd=".", work=None, header_dir=N
     try:
         layout = Layout(scratch, paths, header_dir or find_header_dir(), cwd)
         names = [n for n, _ in layout.mains]
-        if len(options) + 1 + len(names) > MIVO_WORDS:
-            raise BuildError(f"mivo takes at most {MIVO_WORDS - 1 - len(options)} C files in one "
-                             f"run with these options, not {len(names)}")
         # The options first: mivo reads all of them before it opens the first file.
         proc = run_mivo(mivo, ["-l1"] + options + names, layout.cwd, sources)
         out = proc.stdout.decode("latin-1")
@@ -82,11 +79,18 @@ def compile_c(mivo, sources, options, asm_path, cwd=".", work=None, header_dir=N
 
 
 def run_mivo(mivo, words, cwd, sources):
+    """mivo over the words; it takes any number of files, as many as a command line can
+    hold."""
     try:
         return subprocess.run([os.path.abspath(mivo)] + words, cwd=cwd, stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
     except subprocess.TimeoutExpired:
         raise BuildError(f"mivo {' '.join(sources)}: timed out")
+    except OSError as err:
+        if err.errno != errno.E2BIG:
+            raise
+        raise BuildError(f"{len(sources)} C files make a longer command line than this "
+                         "system lets mivo be given: build the program from fewer files")
 
 
 def stopped(status, err, program, first):

@@ -32,6 +32,7 @@ keyword, and every source line is preceded by a %line directive so that NASM's o
 name the MASM file and line.
 """
 
+import os
 import re
 import sys
 
@@ -456,11 +457,12 @@ class Translator:
 
     def translate(self):
         self.collect()
+        line_file = nasm_file_name(self.filename)
         self.emit("bits 16")
         self.emit("cpu 8086")
 
         def translate_numbered(number, line):
-            self.emit(f"%line {number}+0 {self.filename}")
+            self.emit(f"%line {number}+0 {line_file}")
             return self.translate_line(line)
 
         if not self.each_line(translate_numbered):
@@ -907,6 +909,22 @@ def parse_statement(line):
     if not re.fullmatch(rf"\.?{NAME}", word):
         raise TranslateError(f"cannot read '{code.strip()}'")
     return label, word, rest
+
+
+def nasm_file_name(name):
+    """A file name as NASM's %line takes it whatever its characters: a string in backquotes,
+    where a '%' is no macro parameter and a blank ends nothing; each byte outside printable
+    ASCII, '\\' and '`' an escape. A control character, which NASM refuses in a file name,
+    becomes '?' (the name only serves NASM's messages)."""
+    out = []
+    for byte in os.fsencode(name):
+        if byte < 0x20 or byte == 0x7F:
+            out.append("?")
+        elif byte in b"\\`" or byte > 0x7F:
+            out.append(f"\\x{byte:02x}")
+        else:
+            out.append(chr(byte))
+    return "`" + "".join(out) + "`"
 
 
 def translate_text(filename, text, relocatable=False):

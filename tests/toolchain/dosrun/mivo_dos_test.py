@@ -480,6 +480,75 @@ class MivoDosTest(unittest.TestCase):
                                  (1, f"mivo-dos: cannot write {failed}: File too large\n"))
                 self.assertEqual(self.snapshot(), before)  # no temporary file left either
 
+    def test_any_file_name_the_system_takes(self):
+        # Names that nasm, a path inside the build or the command line could take otherwise.
+        module = "CODE SEGMENT PUBLIC\nPUBLIC _f\n_f: RET\nCODE ENDS\nDATA SEGMENT PUBLIC\n" \
+                 "DB 'from the module',0\nDATA ENDS\nEND\n"
+        main = 'main()\n{\n    puts("from the program");\n    f();\n}\n'
+        long_name = "x" * 250
+        for files, args, program in (
+                (["pct%20.c"], ["pct%20.c"], "PCT%20.COM"),
+                (["pct%20.c", "m%d`\\.asm"], ["pct%20.c", "m%d`\\.asm"], "PCT%20.COM"),
+                ([long_name + ".c", long_name + ".asm"], [long_name + ".c", long_name + ".asm"],
+                 long_name.upper() + ".COM"),
+                (["\u0444\u0430\u0439\u043b.c", "\u043c.asm"],
+                 ["\u0444\u0430\u0439\u043b.c", "\u043c.asm"], "\u0424\u0410\u0419\u041b.COM"),
+                (["-dash.c"], ["--", "-dash.c"], "-DASH.COM"),
+                (["-dash.c", "-m.asm"], ["-o", "D.EXE", "--", "-dash.c", "-m.asm"], "D.EXE")):
+            with self.subTest(files=files, args=args):
+                work = tempfile.mkdtemp(dir=self.dir)
+                for name in files:
+                    with open(os.path.join(work, name), "w") as f:
+                        f.write(module if name.endswith(".asm") else main)
+                if len(files) == 1:  # f() in a module of its own
+                    with open(os.path.join(work, "f.asm"), "w") as f:
+                        f.write(module)
+                    args = args + ["f.asm"]
+                proc = subprocess.run([sys.executable, MIVO_DOS, "build", "--mivo", MIVO]
+                                      + args, cwd=work, capture_output=True, timeout=120)
+                self.assertEqual((proc.returncode, proc.stderr), (0, b""))
+                with open(os.path.join(work, program), "rb") as f:
+                    data = f.read()
+                self.assertIn(b"from the program", data)
+                self.assertIn(b"from the module", data)
+
+    def test_as_many_c_files_as_mivo_takes(self):
+        # mivo takes every file named on its command line: 60 C files are one program.
+        names = []
+        for i in range(1, 61):
+            names.append(self.write(f"f{i}.c", f"f{i}()\n{{\n    return {i};\n}}\n"))
+        calls = "".join(f"    s = s + f{i}();\n" for i in range(1, 61))
+        self.write("main.c", f'main()\n{{\n    int s;\n    s = 0;\n{calls}    printf("%d\\n", s);\n}}\n')
+        proc = self.mivo_dos("run", "--mivo", MIVO, "main.c", *names)
+        self.assertEqual((proc.returncode, proc.stdout, proc.stderr), (0, b"1830\r\n", b""))
+
+    def test_more_c_files_than_a_command_line_holds(self):
+        # Beyond the system's limit on a command line, one line says so. The limit is a
+        # quarter of the stack's, and at least 32 pages: with a stack of 128 pages, that. The names are a few characters shorter than
+        # those mivo is given, so that the command of mivo-dos still fits.
+        page = os.sysconf("SC_PAGE_SIZE")
+        limit = 32 * page
+
+        def length(names):
+            return sum(len(n) + 1 + 8 for n in names)  # the text and its pointer
+        count = 1
+        while length(f"@{i}.c" for i in range(1, count + 1)) < limit * 1.03:
+            count += 100
+        names = [str(i) for i in range(1, count + 1)]
+        self.assertLess(length(names) + 4096, limit)
+        for name in names:
+            open(os.path.join(self.dir, name), "w").close()
+
+        def small_stack():
+            resource.setrlimit(resource.RLIMIT_STACK, (4 * limit, resource.RLIM_INFINITY))
+        proc = subprocess.run([sys.executable, MIVO_DOS, "build", "--mivo", MIVO] + names,
+                              cwd=self.dir, env={"PATH": os.environ["PATH"]},
+                              preexec_fn=small_stack, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=120)
+        self.assertEqual((proc.returncode, proc.stderr.decode()), (1,
+                         f"mivo-dos: {count} C files make a longer command line than this "
+                         "system lets mivo be given: build the program from fewer files\n"))
+
     def test_puts_alone_carries_no_printf(self):
         # The C library's modules are linked only when referenced: hello, with one puts,
         # has none of printf's or scanf's, and its size is the guide's.
