@@ -549,6 +549,21 @@ class MivoDosTest(unittest.TestCase):
                          f"mivo-dos: {count} C files make a longer command line than this "
                          "system lets mivo be given: build the program from fewer files\n"))
 
+    def test_include_by_absolute_name(self):
+        # As with a C compiler of the system: an absolute name is the file it names (within
+        # mivo's 29 characters of an include name, so in a folder with a short name).
+        folder = tempfile.mkdtemp(prefix="mi", dir="/tmp")
+        self.addCleanup(shutil.rmtree, folder, True)
+        header = os.path.join(folder, "abs.h")
+        self.assertLessEqual(len(header), 29)
+        with open(header, "w") as f:
+            f.write('#define WHERE "by its absolute name"\n')
+        os.mkdir(os.path.join(self.dir, "src"))
+        self.write("src/main.c", f'#include "{header}"\nmain()\n{{\n    puts(WHERE);\n}}\n')
+        proc = self.mivo_dos("run", "--mivo", MIVO, "src/main.c")
+        self.assertEqual((proc.returncode, proc.stdout, proc.stderr),
+                         (0, b"by its absolute name\r\n", b""))
+
     def test_puts_alone_carries_no_printf(self):
         # The C library's modules are linked only when referenced: hello, with one puts,
         # has none of printf's or scanf's, and its size is the guide's.
