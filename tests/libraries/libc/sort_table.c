@@ -59,8 +59,9 @@ main()
   qsort(nums, 0, sizeof(int), intcmp);
   qsort(nums, 1, sizeof(int), intcmp);
   printf("%d %d\n", nums[0], bsearch(&key, nums, 0, sizeof(int), intcmp) == 0);
-  /* Item numbers past 32767: the letters z to a over and over, sorted. The
-     first place of each letter and the count of places out of order. */
+  /* Item numbers past 32767: the letters z to a over and over, sorted. Each
+     place where the letter changes, the first and the last letter, and the
+     count of neighbours out of order. */
   big = malloc(BIG);
   key = 0;
   for (u = 0; u < BIG; u++) {
@@ -68,7 +69,6 @@ main()
     key = (key + 1) % 26;
   }
   qsort(big, BIG, 1, charcmp);
-  printf("a0 ");
   bad = 0;
   for (u = 1; u < BIG; u++) {
     if (big[u - 1] > big[u]) bad++;
