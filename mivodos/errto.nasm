@@ -107,6 +107,7 @@ write21:
         pop cx
         pop ax
         popf
+        sti                     ; the INT here turned interrupts off; DOS gives them back
         retf 2                  ; keep the write's flags, drop the caller's
 
 old21:  dd 0

@@ -5,7 +5,7 @@
 /* Opens the file name as a stream and gives its handle, or 0 (no stream) when
    it cannot be opened. mode: "r" read an existing file, "w" create or
    truncate and write, "a" write at the end (the file is created when
-   missing); a "+" after the letter also allows the other direction ("r+"
+   missing, and the stream starts at its end); a "+" after the letter also allows the other direction ("r+"
    read and write an existing file, "w+" a new one, "a+" read anywhere and
    write at the end). A "b" anywhere after the letter makes a binary stream,
    whose bytes pass unchanged; else it is a text stream (CR LF for "\n",
@@ -42,6 +42,7 @@ fopen(name, mode) char *name; char *mode;
     close(fd);
     return 0;
   }
+  if (*mode == 'a' && !plus) lseek(fd, 0, 2);
   _getbuf(fd);
   _hmode[fd] = m;
   _hwpos = _wpos;

@@ -24,12 +24,16 @@ fseek(fd, off, how) int fd; int off; int how;
 }
 
 /* The current position of the stream, or -1 (which is also the position
-   65535). */
+   65535). The bytes an append stream holds go to the end of the file, so
+   they count from there. */
 ftell(fd) int fd;
 {
   unsigned pos;
-  if (_fdinit(fd) == 0) return -1;
-  pos = lseek(fd, 0, 1);
+  int mode;
+  mode = _fdinit(fd);
+  if (mode == 0) return -1;
+  if ((mode & MAPPEND) && _hcnt[fd] == 0 && _hpos[fd]) pos = lseek(fd, 0, 2);
+  else pos = lseek(fd, 0, 1);
   if (pos == -1) return -1;
   if (_hcnt[fd]) pos = pos - (_hcnt[fd] - _hpos[fd]);
   else pos = pos + _hpos[fd];

@@ -30,7 +30,8 @@ _sdigit(c) int c;
    default, not ended by a zero byte), %s (a word up to white space) and
    %[...] (characters of the set, where a-z stands for a range; %[^...]
    characters outside it; a ] first belongs to the set), stored through a char pointer with a zero byte after
-   them; %n stores the number of characters read so far; %% matches a %.
+   them; %n stores the number of characters read so far; %% matches a %
+   after any white space.
    A width limits the characters read; * reads without storing; h and l are
    accepted and ignored. White space in the format skips any white space of
    the input; other characters must match. Numbers wrap at 16 bits. */
@@ -70,8 +71,15 @@ _doscan(fmt, ap) char *fmt; int *ap;
       continue;
     }
     if (c != '%' || *fmt == '%') {
-      if (c == '%') fmt++;
       d = _sget();
+      if (c == '%') {
+        /* %% skips white space first, as a conversion does */
+        fmt++;
+        while (_sspace(d)) {
+          done++;
+          d = _sget();
+        }
+      }
       if (d == c) {
         done++;
         continue;

@@ -1,6 +1,7 @@
 ; Run-time library of mivo: the start-up, the routines that compiled code calls
-; (comparisons, logical not, switch dispatch, argument count) and the DOS calls
-; under the C library. Small model: while C code runs, DS = SS = DATA.
+; (comparisons, logical not, switch dispatch, argument count), the DOS calls
+; under the C library, and the ends of a program that went wrong (a divide
+; error, a stack overflow). Small model: while C code runs, DS = SS = DATA.
 ; Link this module last: the heap starts at the end of its DATA segment.
 ; CONTRACT.md beside this file says what each routine takes, gives and changes.
 
@@ -11,13 +12,19 @@ PUBLIC __main
 PUBLIC __eq, __ne, __lt, __le, __gt, __ge
 PUBLIC __ult, __ule, __ugt, __uge, __lneg, __switch
 PUBLIC _MIVOARGC
-PUBLIC _read, _write, _open, _creat, _close, _unlink, __exit, _sbrk
+PUBLIC _read, _write, _open, _creat, _close, _unlink, __exit, _sbrk, __stkchk
 EXTRN _main:NEAR
 
 MAXARGS EQU 32
+GUARD EQU 8             ; the two guard words lie this far above the heap's end
+GUARD1 EQU 0A5C3H
+GUARD2 EQU 3C5AH
+STKMIN EQU 128          ; the stack may come no closer to the heap's end
+ABEND EQU 3             ; the status after a divide error or a stack overflow
 
 ; Start-up. DOS enters a .COM or .EXE program with DS = ES = its PSP.
 __main:
+ MOV pspseg,DS
  MOV DX,DATA
  MOV BX,2
  MOV AX,[BX]            ; PSP:2 = first paragraph past the program's memory
@@ -41,6 +48,8 @@ setstk:
  MOV SS,DX
  MOV SP,CX
  STI
+ MOV datseg,DX
+ MOV stktop,CX
  MOV ES,DX
 ; the command tail (PSP:80h holds its length, 81h its text) into tail
  MOV SI,80H
@@ -119,19 +128,193 @@ argcut:
 argsend:
  MOV WORD PTR [BX],0
  MOV brk,OFFSET heap0
+ CALL setguard
+ PUSH DX
+ CALL hook
+ POP DX
  PUSH DX                ; argc
  MOV AX,OFFSET argv
  PUSH AX                ; argv
  MOV CL,2
  CALL _main
  ADD SP,4
+ CALL stkchk
  MOV AX,_exitfn
  OR AX,AX
  JE quit
  XOR CL,CL
  CALL AX
 quit:
+ CALL unhook
  MOV AX,4C00H
+ INT 21H
+
+; Points INT 0 (divide error) at divint, INT 8 (the timer tick) at tick and
+; the program's terminate address (PSP:0Ah) at ended; keeps what they were for
+; unhook and ended. Changes AX, BX, DX and ES.
+hook:
+ MOV AX,3500H
+ INT 21H
+ MOV old0o,BX
+ MOV old0s,ES
+ MOV AX,3508H
+ INT 21H
+ MOV old8o,BX
+ MOV old8s,ES
+ MOV ES,pspseg
+ MOV BX,0AH
+ MOV AX,ES:[BX]
+ MOV termo,AX
+ MOV AX,ES:2[BX]
+ MOV terms,AX
+ MOV WORD PTR ES:[BX],OFFSET ended
+ MOV ES:2[BX],CS
+ PUSH DS
+ POP ES
+ PUSH CS
+ POP DS
+ MOV DX,OFFSET divint
+ MOV AX,2500H
+ INT 21H
+ MOV DX,OFFSET tick
+ MOV AX,2508H
+ INT 21H
+ PUSH ES
+ POP DS
+ RET
+
+; Puts INT 0 and INT 8 back as hook found them. Keeps every register.
+unhook:
+ PUSH AX
+ PUSH DX
+ PUSH DS
+ MOV DX,old0o
+ MOV DS,old0s
+ MOV AX,2500H
+ INT 21H
+ MOV DX,old8o
+ MOV DS,old8s
+ MOV AX,2508H
+ INT 21H
+ POP DS
+ POP DX
+ POP AX
+ RET
+
+; DOS comes here once the program has ended, whichever way it ended: also
+; after a Ctrl-C or the Abort of a critical error, which end it without the
+; run-time, so a vector never points into a program that is gone. Puts the
+; vectors back (INT 22h too, which DOS set from PSP:0Ah) and goes on to the
+; terminate address that DOS had given, with the registers and flags kept.
+ended:
+ PUSHF
+ CALL unhook
+ PUSH AX
+ PUSH DX
+ PUSH DS
+ MOV DX,termo
+ MOV DS,terms
+ MOV AX,2522H
+ INT 21H
+ POP DS
+ POP DX
+ POP AX
+ POPF
+ PUSH terms
+ PUSH termo
+ RETF
+
+; The guard words above the heap's end: the stack comes down to them before
+; it meets the heap. Changes BX.
+setguard:
+ MOV BX,brk
+ MOV WORD PTR GUARD[BX],GUARD1
+ MOV WORD PTR GUARD+2[BX],GUARD2
+ RET
+
+; The stack has overflowed when the stack pointer is less than STKMIN bytes
+; above the heap's end, or has been: a guard word is changed. stktest: the
+; carry flag set when it has, for the stack pointer AX (SS = DATA). Changes
+; BX.
+stktest:
+ MOV BX,SS:brk
+ CMP WORD PTR SS:GUARD[BX],GUARD1
+ JNE stkover
+ CMP WORD PTR SS:GUARD+2[BX],GUARD2
+ JNE stkover
+ ADD BX,STKMIN
+ JC stkdone
+ CMP AX,BX
+stkdone:
+ RET
+stkover:
+ STC
+ RET
+
+; stkchk (C: _stkchk()): ends the program with "Stack overflow" when the
+; stack has overflowed. Keeps every register.
+__stkchk:
+stkchk:
+ PUSH AX
+ PUSH BX
+ MOV AX,SP
+ CALL stktest
+ POP BX
+ POP AX
+ JC stkovf
+ RET
+
+; The timer tick (INT 8), 18.2 times a second. When it interrupts the
+; program's own code (CS ours, SS = DATA) and the stack has overflowed, it
+; makes the interrupt return to stkovf. Then on to the handler it replaced,
+; which ends the interrupt.
+tick:
+ PUSH BP
+ MOV BP,SP
+ PUSH AX
+ PUSH BX
+ MOV AX,CS
+ CMP AX,4[BP]
+ JNE tickon
+ MOV AX,SS
+ CMP AX,datseg
+ JNE tickon
+ LEA AX,8[BP]           ; the stack pointer before the interrupt
+ CALL stktest
+ JNC tickon
+ MOV WORD PTR 2[BP],OFFSET stkovf
+tickon:
+ POP BX
+ POP AX
+ POP BP
+ PUSH old8s
+ PUSH old8o
+ RETF
+
+; A divide error (INT 0: a division by zero, or a quotient too large, as
+; -32768 / -1) and a stack overflow end the program at once: "Divide error"
+; or "Stack overflow" on the standard error, status ABEND. The streams are not
+; written out (their data may be what went wrong). The stack starts anew at
+; its top; the vectors are put back first.
+divint:
+ MOV DX,OFFSET divmsg
+ MOV CX,DIVLEN
+ JMP SHORT abend
+stkovf:
+ MOV DX,OFFSET ovfmsg
+ MOV CX,OVFLEN
+abend:
+ CLI
+ MOV SS,datseg
+ MOV SP,stktop
+ STI
+ CALL unhook
+ PUSH CS
+ POP DS
+ MOV BX,2
+ MOV AH,40H
+ INT 21H
+ MOV AX,4C00H+ABEND
  INT 21H
 
 ; Comparisons: BX (left) with AX (right); AX = 1 when the relation holds, else 0.
@@ -216,12 +399,14 @@ _MIVOARGC:
 ; DOS calls for the C library. Each takes exactly the arguments shown; pushed
 ; left to right, the last argument lies at BP+4.
 ; read(fd, buf, n) and write(fd, buf, n): the byte count, or -1.
+; Each first checks the stack (stkchk).
 _read:
  MOV AH,3FH
  JMP SHORT rdwr
 _write:
  MOV AH,40H
 rdwr:
+ CALL stkchk
  PUSH BP
  MOV BP,SP
  MOV BX,8[BP]
@@ -237,6 +422,7 @@ dosok:
 
 ; open(name, mode): mode 0 read, 1 write, 2 both; the handle, or -1.
 _open:
+ CALL stkchk
  PUSH BP
  MOV BP,SP
  MOV DX,6[BP]
@@ -247,6 +433,7 @@ _open:
 
 ; creat(name): creates or truncates the file; the handle, or -1.
 _creat:
+ CALL stkchk
  PUSH BP
  MOV BP,SP
  MOV DX,4[BP]
@@ -257,6 +444,7 @@ _creat:
 
 ; close(fd) and unlink(name): 0, or -1.
 _close:
+ CALL stkchk
  PUSH BP
  MOV BP,SP
  MOV BX,4[BP]
@@ -266,14 +454,17 @@ dosnil:
  MOV AX,0
  JMP SHORT dosret
 _unlink:
+ CALL stkchk
  PUSH BP
  MOV BP,SP
  MOV DX,4[BP]
  MOV AH,41H
  JMP SHORT dosnil
 
-; _exit(status): ends the program at once with that status.
+; _exit(status): ends the program at once with that status (after stkchk).
 __exit:
+ CALL stkchk
+ CALL unhook
  PUSH BP
  MOV BP,SP
  MOV AL,4[BP]
@@ -281,8 +472,10 @@ __exit:
  INT 21H
 
 ; sbrk(n): moves the end of the heap up by n bytes and gives its old address,
-; or -1 when the heap would come closer than 512 bytes to the stack.
+; or -1 when the heap would come closer than 512 bytes to the stack. Checks the
+; stack first, and moves the guard words with the heap's end.
 _sbrk:
+ CALL stkchk
  PUSH BP
  MOV BP,SP
  MOV AX,brk
@@ -295,12 +488,29 @@ _sbrk:
  CMP BX,DX
  JA nobrk
  MOV brk,BX
+ CALL setguard
  POP BP
  RET
 nobrk:
  MOV AX,-1
  POP BP
  RET
+
+; Kept in the code segment, which the stack cannot reach: what the ends of a
+; program need when the stack has run over the data.
+datseg DW 0             ; DATA
+stktop DW 0             ; the stack's top
+pspseg DW 0             ; the program's PSP
+old0o DW 0              ; INT 0 before hook
+old0s DW 0
+old8o DW 0              ; INT 8 before hook
+old8s DW 0
+termo DW 0              ; the terminate address before hook
+terms DW 0
+divmsg DB 'Divide error',13,10
+DIVLEN EQU 14
+ovfmsg DB 'Stack overflow',13,10
+OVFLEN EQU 16
 
 CODE ENDS
 

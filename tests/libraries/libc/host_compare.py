@@ -8,7 +8,7 @@ definitions; the host compiles it with -std=gnu89 -w -DHOST, so `#ifdef HOST` bl
 only the host needs). The host build runs first, with NAME.stdin as its input when there is
 one; its output, with CR LF line ends, and its exit status become the expectation of the DOS
 build, which tools/run-dos-tests.py then makes with mivo (with and without -no) and runs
-under DOSBox. The values a test prints must therefore be the same with 16-bit and with host
+under DOSBox. Each run has a fresh current directory of its own, so a test may write files. The values a test prints must therefore be the same with 16-bit and with host
 ints. Exit status 0 when all passed, 1 on a failure, 77 when a tool is missing (1 under
 CI=true).
 """
@@ -60,7 +60,9 @@ def main():
                 return 1
             stdin_path = directory / (name + ".stdin")
             stdin = stdin_path.read_bytes() if stdin_path.exists() else b""
-            run = subprocess.run([str(exe)], input=stdin, stdout=subprocess.PIPE, timeout=60)
+            with tempfile.TemporaryDirectory(prefix="mivo-host-run-") as cwd:
+                run = subprocess.run([str(exe)], input=stdin, stdout=subprocess.PIPE,
+                                     timeout=60, cwd=cwd)
             shutil.copy(source, stage / (name + ".c"))
             if stdin_path.exists():
                 shutil.copy(stdin_path, stage / (name + ".stdin"))

@@ -1,5 +1,5 @@
-/* qsort and bsearch on ints and on strings (through function pointers);
-   the host's C library must agree. */
+/* qsort and bsearch on ints and on strings (through function pointers),
+   and qsort of more than 32767 items; the host's C library must agree. */
 #ifdef HOST
 #include <stdio.h>
 #include <stdlib.h>
@@ -8,10 +8,17 @@
 
 int nums[12];
 char words[60];
+#define BIG 40000
+char *big;
 
 intcmp(a, b) int *a; int *b;
 {
   return *a < *b ? -1 : *a > *b;
+}
+
+charcmp(a, b) char *a; char *b;
+{
+  return *a - *b;
 }
 
 /* Orders names kept in 6-byte slots. */
@@ -26,6 +33,8 @@ main()
   int key;
   int *p;
   char *w;
+  unsigned u;
+  unsigned bad;
   for (i = 0; i < 12; i++) nums[i] = (i * 37 + 13) % 101 - 50;
   nums[5] = nums[9];
   qsort(nums, 12, sizeof(int), intcmp);
@@ -50,5 +59,21 @@ main()
   qsort(nums, 0, sizeof(int), intcmp);
   qsort(nums, 1, sizeof(int), intcmp);
   printf("%d %d\n", nums[0], bsearch(&key, nums, 0, sizeof(int), intcmp) == 0);
+  /* Item numbers past 32767: the letters z to a over and over, sorted. Each
+     place where the letter changes, the first and the last letter, and the
+     count of neighbours out of order. */
+  big = malloc(BIG);
+  key = 0;
+  for (u = 0; u < BIG; u++) {
+    big[u] = 'z' - key;
+    key = (key + 1) % 26;
+  }
+  qsort(big, BIG, 1, charcmp);
+  bad = 0;
+  for (u = 1; u < BIG; u++) {
+    if (big[u - 1] > big[u]) bad++;
+    if (big[u - 1] != big[u]) printf("%c%u ", big[u], u);
+  }
+  printf("%c%c %u\n", big[0], big[BIG - 1], bad);
   return 0;
 }

@@ -52,6 +52,12 @@ main()
   show(sscanf("5 x", "%d %d", &a, &b));
   show(sscanf("12abc", "%d%n", &a, &b));
   show(sscanf("100%", "%d%%", &a));
+  /* %% skips white space first, as the conversions do. */
+  show(sscanf("5 %6", "%d%%%d", &a, &b));
+  show(sscanf(" \t%5", "%%%n%d", &a, &b));
+  show(sscanf("7 x", "%d%%", &a));
+  show(sscanf("  ", "%%"));
+  show(sscanf("", "%%"));
   show(sscanf("-", "%d", &a));
   show(sscanf("date 2024-12-24", "date %d-%d-%d", &a, &b, &c));
   n = scanf("%d %s", &a, s);

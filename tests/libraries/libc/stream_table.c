@@ -1,0 +1,83 @@
+/* File streams: ftell on append streams before and after a flush, what
+   fgets does with the sizes 1, 0 and below, and reading back what was
+   written; the host's C library must agree. The files live in the current
+   directory. No "\n" goes into a file read by position: a DOS text stream
+   writes CR LF for it. */
+#ifdef HOST
+#include <stdio.h>
+#include <string.h>
+#define STREAM FILE *
+#else
+#include "stdio.h"
+#define STREAM int
+#endif
+
+STREAM f;
+char buf[40];
+
+/* Prints the whole file name, as a binary stream reads it. */
+show(name) char *name;
+{
+  STREAM g;
+  int c;
+  g = fopen(name, "rb");
+  printf("[");
+  while ((c = fgetc(g)) != EOF) printf("%c", c);
+  printf("]\n");
+  fclose(g);
+}
+
+main()
+{
+  f = fopen("APPEND.DAT", "wb");
+  fputs("0123456789", f);
+  fclose(f);
+  /* "a": at the end from the start; the bytes not yet written out count. */
+  f = fopen("APPEND.DAT", "ab");
+  printf("ab %ld", ftell(f));
+  fputs("ab", f);
+  printf(" %ld", ftell(f));
+  fflush(f);
+  printf(" %ld", ftell(f));
+  fputs("c", f);
+  printf(" %ld\n", ftell(f));
+  fclose(f);
+  f = fopen("APPEND.DAT", "a");
+  printf("a %ld", ftell(f));
+  fputs("xyz", f);
+  printf(" %ld\n", ftell(f));
+  fclose(f);
+  /* "a+": reading starts at 0, writing goes to the end. */
+  f = fopen("APPEND.DAT", "a+b");
+  fputs("PQ", f);
+  printf("a+b %ld", ftell(f));
+  fseek(f, 3, SEEK_SET);
+  printf(" %c", fgetc(f));
+  printf(" %ld", ftell(f));
+  fseek(f, 0, SEEK_END);
+  fputs("R", f);
+  printf(" %ld\n", ftell(f));
+  fclose(f);
+  show("APPEND.DAT");
+
+  f = fopen("LINES.TXT", "w");
+  fputs("ab\ncd\n", f);
+  fclose(f);
+  f = fopen("LINES.TXT", "r");
+  /* Size 1: only the ending zero byte, nothing read, and buf comes back. */
+  strcpy(buf, "XYZ");
+  printf("%d [%s]", fgets(buf, 1, f) == buf, buf);
+  /* Size 0 and below: nothing stored, no pointer. */
+  strcpy(buf, "XYZ");
+  printf(" %d [%s]", fgets(buf, 0, f) == 0, buf);
+  printf(" %d [%s]", fgets(buf, -1, f) == 0, buf);
+  printf(" %d [%s]", fgets(buf, 2, f) == buf, buf);
+  printf(" %d [%s]", fgets(buf, 40, f) == buf, buf);
+  printf(" %d [%s]", fgets(buf, 3, f) == buf, buf);
+  printf(" %d [%s]", fgets(buf, 40, f) == buf, buf);
+  printf(" %d\n", fgets(buf, 40, f) == 0);
+  fclose(f);
+  remove("APPEND.DAT");
+  remove("LINES.TXT");
+  return 0;
+}
