@@ -5,10 +5,9 @@ library and, last, the run-time library, into a .COM or .EXE program."""
 import os
 import shutil
 import sys
-import tempfile
 from pathlib import Path
 
-from . import library
+from . import library, lifetime
 from .assemble import assemble
 from .compile import TRANSLATE_ERROR, compile_c, translate_error
 from .diagnostics import ReportedError
@@ -63,7 +62,7 @@ def build(opts, layout, log=None):
         if folder and not os.path.isdir(folder):
             raise BuildError(f"cannot write {written}: there is no folder {folder}")
     mivo = layout.find_mivo(opts.mivo) if c_files or not opts.nolib else None
-    work = opts.keep or tempfile.mkdtemp(prefix="mivo-dos-")
+    work = opts.keep or lifetime.scratch("build")
     try:
         os.makedirs(work, exist_ok=True)
     except OSError as err:
