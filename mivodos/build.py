@@ -6,10 +6,9 @@ import os
 import re
 import shutil
 import sys
-import tempfile
 from pathlib import Path
 
-from . import library
+from . import library, lifetime
 from .assemble import assemble
 from .compile import TRANSLATE_ERROR, compile_c, translate_error
 from .diagnostics import ReportedError
@@ -154,7 +153,7 @@ def build(opts, layout, log=None):
         work = opts.keep
         prepare_keep(work, [p for p in (out, map_path) if p is not None])
     else:
-        work = tempfile.mkdtemp(prefix="mivo-dos-")
+        work = lifetime.scratch("build")
     try:
         objects, modules = [], []  # modules: the objects as linkmsg names them
 

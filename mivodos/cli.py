@@ -1,17 +1,19 @@
 """The command line of mivo-dos: the subcommands build, run and library."""
 
 import argparse
+import math
 import os
 import re
-import signal
+import select
 import sys
-import tempfile
+import time
 
-from . import VERSION
+from . import VERSION, lifetime
 from .build import build, is_asm
-from .dosbox import run_program
+from .dosbox import TIMEOUT_STATUS, run_program
 from .errors import BuildError
 from .library import write_library
+from .lifetime import Stopped
 from .paths import Layout
 
 PROG = "mivo-dos"
@@ -24,7 +26,7 @@ Builds DOS programs from C with mivo and Debian's tools, and runs them under DOS
   mivo-dos library DIR
 
 Exit status: 0 done (run: the program's own status), 1 a failed build or run, 2 a usage
-error, 124 (run) the program was stopped at its time limit."""
+error, 124 (run) the program was stopped at its time limit, 128+N stopped by signal N."""
 
 
 class Parser(argparse.ArgumentParser):
@@ -85,8 +87,8 @@ def make_parser():
                                    "current directory is the program's drive C:.")
     add_build_options(r)
     r.add_argument("--timeout", type=float, metavar="S",
-                   help="stop the program after S seconds with status 124 (default 60; "
-                        "none with --window)")
+                   help="stop the program after S seconds, counted from the reading of its "
+                        "standard input, with status 124 (default 60; none with --window)")
     r.add_argument("--window", action="store_true",
                    help="open a DOSBox window: keyboard and screen for the program")
     r.add_argument("program", metavar="FILE.c|PROG.COM|PROG.EXE")
@@ -164,15 +166,48 @@ class UsageError(Exception):
     """A command line that parses but means something the user surely did not."""
 
 
-def read_stdin():
-    """The command's standard input for the program: read to its end unless it is a terminal
-    (a headless DOSBox has no keyboard: the program then reads an empty input)."""
+INPUT_LIMIT = 16 * 1024 * 1024  # bytes of standard input, read into the program's input file
+
+
+class InputTimeout(Exception):
+    """The standard input did not end within the time limit."""
+
+
+def read_stdin(deadline):
+    """The command's standard input for the program, read to its end unless it is a terminal
+    (a headless DOSBox has no keyboard: the program then reads an empty input); at most
+    INPUT_LIMIT bytes, and only until deadline (time.monotonic(); None: no limit)."""
+    fd = 0
     try:
-        if os.isatty(0):
+        if os.isatty(fd):
             return None
-        return sys.stdin.buffer.read()
-    except (OSError, ValueError):
+    except OSError:
         return None
+    chunks, size = [], 0
+    poller = select.poll()
+    poller.register(fd, select.POLLIN)
+    while True:
+        wait = None if deadline is None else deadline - time.monotonic()
+        if wait is not None and wait <= 0:
+            raise InputTimeout()
+        # At most a second at a time: a far deadline is more than poll takes.
+        if not poller.poll(1000 if wait is None else min(1000, max(1, math.ceil(wait * 1000)))):
+            continue
+        try:
+            data = os.read(fd, 1 << 16)
+        except BlockingIOError:  # a descriptor in non-blocking mode, shared with others
+            time.sleep(0.01)
+            continue
+        except OSError:
+            break
+        if not data:
+            break
+        size += len(data)
+        if size > INPUT_LIMIT:
+            raise BuildError(f"the standard input is longer than {INPUT_LIMIT >> 20} MiB, the "
+                             "most that mivo-dos run takes for the program's input file")
+        chunks.append(data)
+    return b"".join(chunks)
 
 
 DEFAULT_TIMEOUT = 60  # seconds, headless
@@ -184,45 +219,79 @@ def command_run(opts, layout, log):
     program), then runs the program; its exit status."""
     sources, args = split_run_words(opts)
     timeout = opts.timeout if opts.window else (opts.timeout or DEFAULT_TIMEOUT)
-    with tempfile.TemporaryDirectory(prefix="mivo-run-") as tmp:
-        if sources[0].lower().endswith((".com", ".exe")):
-            program = sources[0]
-            if not os.path.isfile(program):
-                raise BuildError(f"{program}: no such file")
-        else:
-            opts.sources = sources
-            if opts.output is None:
-                name = os.path.splitext(os.path.basename(sources[0]))[0].upper()
-                opts.output = os.path.join(tmp, name + ".COM")
-                if opts.map:  # in the current directory, not beside the program in tmp
-                    opts.map = name + ".MAP"
-            program = build(opts, layout, log)
-        stdin_data = None if opts.window else read_stdin()
-        return run_program(program, args, stdin_data, timeout, window=opts.window, log=log)
-
-
-class Stopped(Exception):
-    """SIGTERM or SIGHUP, raised where mivo-dos is at, so that on the way out DOSBox (in a
-    session of its own, which the signal does not reach) is stopped and the temporary
-    folders are removed."""
-
-    def __init__(self, signum):
-        super().__init__(signum)
-        self.signum = signum
-
-
-def on_stop_signal(signum, frame):
-    for s in STOP_SIGNALS:  # the way out is not to be cut short by a second signal
-        signal.signal(s, signal.SIG_IGN)
-    raise Stopped(signum)
-
-
-STOP_SIGNALS = (signal.SIGTERM, signal.SIGHUP)
+    if sources[0].lower().endswith((".com", ".exe")):
+        program = sources[0]
+        if not os.path.isfile(program):
+            raise BuildError(f"{program}: no such file")
+    else:
+        opts.sources = sources
+        if opts.output is None:
+            name = os.path.splitext(os.path.basename(sources[0]))[0].upper()
+            opts.output = os.path.join(lifetime.scratch("build"), name + ".COM")
+            if opts.map:  # in the current directory, not beside the program in the scratch
+                opts.map = name + ".MAP"
+        program = build(opts, layout, log)
+    # The time limit counts from here: the reading of the input is part of the run.
+    started = time.monotonic()
+    try:
+        stdin_data = None if opts.window else \
+            read_stdin(None if timeout is None else started + timeout)
+    except InputTimeout:
+        say(f"the standard input did not end within {timeout:g} seconds; "
+            f"{os.path.basename(program)} was not started")
+        return TIMEOUT_STATUS
+    return run_program(program, args, stdin_data, timeout, window=opts.window, log=log,
+                       started=started)
 
 
 def main(argv=None):
-    for s in STOP_SIGNALS:
-        signal.signal(s, on_stop_signal)
+    """mivo-dos with the words argv (default: the command line's); its exit status. A stop
+    signal at any point ends it with 128 + the signal's number, DOSBox stopped and the
+    temporary folders removed on the way out."""
+    lifetime.install_signal_handlers()  # first of all: no moment without them
+    try:
+        try:
+            lifetime.mend_standard_descriptors()
+            status = command(argv)
+        finally:
+            came = lifetime.finish()
+    except Stopped as stopped:
+        lifetime.finish()  # again, when the signal came as the first began
+        return 128 + stopped.signum
+    return status if came is None else 128 + came
+
+
+def say(message):
+    """A message of mivo-dos on standard error, which may itself fail to take it."""
+    try:
+        sys.stderr.write(f"{PROG}: {message}\n")
+        sys.stderr.flush()
+    except (OSError, ValueError):
+        pass
+
+
+def command(argv):
+    """mivo-dos's command, with its failures in one line each."""
+    try:
+        return dispatch(argv)
+    except BuildError as err:
+        if str(err):  # empty: the errors are written already (FILE:LINE messages)
+            say(err)
+        return 1
+    except BrokenPipeError:
+        # The reader of our output has gone (mivo-dos run prog.c | head): DOSBox is stopped
+        # already; end quietly, with the status of a program that SIGPIPE ended.
+        devnull = os.open(os.devnull, os.O_WRONLY)
+        os.dup2(devnull, 1)
+        os.dup2(devnull, 2)
+        os.close(devnull)
+        return BROKEN_PIPE_STATUS
+    except OSError as err:  # a file mivo-dos itself could not read or write
+        say((f"{err.filename}: " if err.filename else "") + lifetime.describe(err))
+        return 1
+
+
+def dispatch(argv):
     argv = list(sys.argv[1:] if argv is None else argv)
     if argv and argv[0] not in SUBCOMMANDS and argv[0] not in ("-h", "--help", "--version"):
         argv.insert(0, "build")  # the bare form: mivo-dos FILE.c...
@@ -258,36 +327,15 @@ def main(argv=None):
         opts.after_dashes = after_dashes
     log = make_log(opts.verbose)
     layout = Layout()
-    try:
-        if opts.command == "build":
-            build(opts, layout, log)
-            return 0
-        if opts.command == "run":
-            if opts.timeout is not None and opts.timeout <= 0:
-                parser.error("--timeout takes a number of seconds above 0")
-            try:
-                return command_run(opts, layout, log)
-            except UsageError as err:
-                parser.error(str(err))
-        write_library(layout, layout.find_mivo(opts.mivo), opts.dir, log)
+    if opts.command == "build":
+        build(opts, layout, log)
         return 0
-    except BuildError as err:
-        if str(err):  # empty: the errors are written already (FILE:LINE messages)
-            sys.stderr.write(f"{PROG}: {err}\n")
-        return 1
-    except KeyboardInterrupt:
-        return 130
-    except Stopped as stopped:
-        return 128 + stopped.signum
-    except BrokenPipeError:
-        # The reader of our output has gone (mivo-dos run prog.c | head): DOSBox is stopped
-        # already; end quietly, with the status of a program that SIGPIPE ended.
-        devnull = os.open(os.devnull, os.O_WRONLY)
-        os.dup2(devnull, sys.stdout.fileno())
-        os.dup2(devnull, sys.stderr.fileno())
-        return BROKEN_PIPE_STATUS
-    except OSError as err:  # a file mivo-dos itself could not read or write
-        name = f"{err.filename}: " if err.filename else ""
-        sys.stderr.write(f"{PROG}: {name}{err.strerror or err}\n")
-        return 1
-
+    if opts.command == "run":
+        if opts.timeout is not None and not (math.isfinite(opts.timeout) and opts.timeout > 0):
+            parser.error(f"--timeout takes a number of seconds above 0, not {opts.timeout:g}")
+        try:
+            return command_run(opts, layout, log)
+        except UsageError as err:
+            parser.error(str(err))
+    write_library(layout, layout.find_mivo(opts.mivo), opts.dir, log)
+    return 0

@@ -15,14 +15,15 @@ the screen, and the window waits for a key when the program has ended.
 
 import os
 import re
+import resource
 import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 from pathlib import Path
 
+from . import lifetime
 from .errors import BuildError
 from .process import missing_tool, run
 
@@ -92,9 +93,11 @@ def command_tail(args):
 class Follower:
     """Copies a growing file to a binary stream."""
 
-    def __init__(self, path, stream):
+    def __init__(self, path, stream, what, stream_name):
         self.path = path
         self.stream = stream
+        self.what = what  # the program's stream, and ours, for the message when ours fails
+        self.stream_name = stream_name
         self.position = 0
 
     def pump(self):
@@ -106,29 +109,38 @@ class Follower:
             return
         if data:
             self.position += len(data)
-            self.stream.write(data)
-            self.stream.flush()
+            try:
+                self.stream.write(data)
+                self.stream.flush()
+            except BrokenPipeError:
+                raise
+            except OSError as err:  # a full disk, a file size limit, a closed descriptor
+                raise BuildError(f"cannot write the program's {self.what}: "
+                                 f"{lifetime.describe(err, self.stream_name)}")
 
 
 def stop(proc):
     """Ends DOSBox and everything it started: politely first, so that it writes out what the
-    program wrote, then by force."""
-    if proc.poll() is not None:
-        return
-    try:
-        os.killpg(proc.pid, signal.SIGTERM)
-        proc.wait(timeout=1)
-    except subprocess.TimeoutExpired:
-        os.killpg(proc.pid, signal.SIGKILL)
-        proc.wait()
-    except ProcessLookupError:
-        pass
+    program wrote, then by force. A stop signal meanwhile waits until it is done."""
+    with lifetime.signals_held():
+        if proc.poll() is not None:
+            return
+        try:
+            os.killpg(proc.pid, signal.SIGTERM)
+            proc.wait(timeout=1)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+        except ProcessLookupError:
+            pass
 
 
-def run_program(program, args, stdin_data, timeout, window=False, log=None, stdout=None):
+def run_program(program, args, stdin_data, timeout, window=False, log=None, stdout=None,
+                started=None):
     """Runs program (a .COM or .EXE file) with args under DOSBox and returns its exit status,
-    or TIMEOUT_STATUS when it was stopped after timeout seconds (None: no limit).
-    stdin_data: the bytes of its standard input (None: an empty one)."""
+    or TIMEOUT_STATUS when it was stopped after timeout seconds (None: no limit), counted
+    from started (time.monotonic(); default: now). stdin_data: the bytes of its standard
+    input (None: an empty one)."""
     if shutil.which("dosbox") is None:
         raise missing_tool("dosbox")
     if window and not (os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY")):
@@ -141,7 +153,7 @@ def run_program(program, args, stdin_data, timeout, window=False, log=None, stdo
     cwd = os.getcwd()
     if '"' in cwd:
         raise BuildError(f"DOSBox cannot mount a folder whose name holds a quote: {cwd}")
-    stage = tempfile.mkdtemp(prefix="mivo-run-")
+    stage = lifetime.scratch("dosbox")
     try:
         shutil.copyfile(program, os.path.join(stage, name))
         with open(os.path.join(stage, "IN.TXT"), "wb") as f:
@@ -166,9 +178,11 @@ def run_program(program, args, stdin_data, timeout, window=False, log=None, stdo
             env.update(SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
         if log:
             log(f"dosbox: {command}" + ("" if window else " <stdin >stdout"))
-        followers = [Follower(os.path.join(stage, "OUT.TXT"), stdout),
-                     Follower(os.path.join(stage, "E"), stderr)]
-        deadline = None if timeout is None else time.monotonic() + timeout
+        followers = [Follower(os.path.join(stage, "OUT.TXT"), stdout, "output",
+                              "standard output"),
+                     Follower(os.path.join(stage, "E"), stderr, "standard error",
+                              "standard error")]
+        deadline = None if timeout is None else (started or time.monotonic()) + timeout
         errors_path = os.path.join(stage, "dosbox.err")
         status = session(stage, conf_text, env, followers, deadline, errors_path, True)
         if status is None and not os.path.exists(os.path.join(stage, "OUT.TXT")) and \
@@ -265,7 +279,8 @@ def session(stage, conf_text, env, followers, deadline, errors_path, skip_splash
     with open(errors_path, "wb") as errors:
         proc = subprocess.Popen(["dosbox", "-conf", conf, "-noconsole"], cwd=stage,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=errors, env=env, start_new_session=True)
+                                stderr=errors, env=env, start_new_session=True,
+                                preexec_fn=lifetime.bound_to_us())
     timed_out = False
     try:
         if skip_splash:
@@ -281,4 +296,18 @@ def session(stage, conf_text, env, followers, deadline, errors_path, skip_splash
         stop(proc)
     for f in followers:
         f.pump()
+    if proc.returncode == -signal.SIGXFSZ:
+        raise file_size_limit(followers)
     return TIMEOUT_STATUS if timed_out else None
+
+
+def file_size_limit(followers):
+    """The error when the kernel stopped DOSBox at the file size limit (ulimit -f): it was
+    writing the program's output or standard error when they reached the limit, else a
+    file of the program's own."""
+    limit = resource.getrlimit(resource.RLIMIT_FSIZE)[0]
+    for f in followers:
+        if limit != resource.RLIM_INFINITY and f.position >= limit:
+            return BuildError(f"cannot write the program's {f.what}: file size limit")
+    return BuildError("DOSBox was stopped at the file size limit (ulimit -f) while the "
+                      "program wrote a file")

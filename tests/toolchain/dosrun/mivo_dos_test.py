@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Tests of mivo-dos itself with the real tools (mivo, nasm, ld, DOSBox): the command line,
 build (.COM, .EXE past 64 KiB, the link map, -v, only the C library's modules that are
-referenced), run (arguments, standard input, the output as the program writes it, standard
-error, exit status, the time limit, --window, a stop from outside) and the messages for
-missing tools.
+referenced), run (arguments, standard input and its bounds, the output as the program
+writes it, standard error, exit status, the time limit, --window, closed or full standard
+streams), its lifetime (a stop from outside at any moment, SIGKILL: no DOSBox and no folder
+left behind) and the messages for missing tools.
 
     tests/toolchain/dosrun/mivo_dos_test.py --mivo BUILD/mivo
 
@@ -18,6 +19,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -32,6 +34,7 @@ from mivodos import dosbox  # noqa: E402
 from mivodos.exe import read_header  # noqa: E402
 
 MIVO = None  # set from --mivo
+INPUT_LIMIT = 16 << 20  # the most standard input mivo-dos run takes, as its usage says
 NEEDED = ("dosbox", "nasm", "ld", "ar", "objcopy", "nm")
 
 # Prints its arguments one to a line, then its standard input in upper case, and the number
@@ -110,12 +113,39 @@ main()
 """
 
 
+HELLO_C = 'main()\n{\n    puts("hi");\n}\n'
+
+# Writes 5000 lines: 145000 bytes of output with the CR LF line ends.
+MANY_C = r"""
+main()
+{
+    int i;
+    for (i = 0; i < 5000; ++i)
+        puts("a line of text, long enough");
+}
+"""
+
+
 def read_cmdline(pid):
     try:
         with open(f"/proc/{pid}/cmdline", "rb") as f:
             return f.read()
     except OSError:
         return b""
+
+
+def processes_naming(text):
+    """The processes whose command line holds text (a folder: DOSBox's settings lie in it)."""
+    return [int(pid) for pid in os.listdir("/proc") if pid.isdigit()
+            and int(pid) != os.getpid() and text.encode() in read_cmdline(pid)]
+
+
+def kill_processes_naming(text):
+    for pid in processes_naming(text):
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
 
 
 def wrap(x):
@@ -582,15 +612,18 @@ class MivoDosTest(unittest.TestCase):
                                msg=f"HELLO.COM is {size} bytes")
 
     def test_stopped_from_outside(self):
-        # The reader of the output goes away, or SIGTERM or SIGHUP comes: mivo-dos ends
+        # The reader of the output goes away, or a stop signal comes: mivo-dos ends
         # quietly and DOSBox, in a session of its own, ends with it.
         self.write("loop.c", LOOP_C)
         self.write("many.c", 'main()\n{\n    for (;;)\n        puts("a line");\n}\n')
         for prog, signum, status in (("many.c", None, 141), ("loop.c", signal.SIGTERM, 143),
-                                     ("loop.c", signal.SIGHUP, 129)):
+                                     ("loop.c", signal.SIGHUP, 129),
+                                     ("loop.c", signal.SIGQUIT, 131),
+                                     ("loop.c", signal.SIGINT, 130)):
             with self.subTest(prog=prog, signum=signum):
                 tmp = os.path.join(self.dir, f"tmp-{status}")
                 os.mkdir(tmp)
+                self.addCleanup(kill_processes_naming, tmp)
                 proc = subprocess.Popen([sys.executable, MIVO_DOS, "run", "--mivo", MIVO, prog],
                                         cwd=self.dir, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -612,9 +645,214 @@ class MivoDosTest(unittest.TestCase):
                                  (b"a line\r\n" if signum is None else b"looping\r\n",
                                   status, b""))
                 self.assertEqual(os.listdir(tmp), [])  # its folders removed
-                left = [pid for pid in os.listdir("/proc") if pid.isdigit()
-                        and tmp.encode() in read_cmdline(pid)]
-                self.assertEqual(left, [], "DOSBox still runs")
+                self.assertEqual(processes_naming(tmp), [], "DOSBox still runs")
+
+    def test_signal_in_the_first_moments(self):
+        # A stop signal while mivo-dos starts (its modules loading), builds or starts
+        # DOSBox: no traceback, the status of the signal (128 + N, or killed by it before
+        # Python is up), no DOSBox and no folder left. Python runs with -S: the site
+        # packages' start-up comes before the first line of mivo-dos and is not its own.
+        self.write("loop.c", LOOP_C)
+        tmp = os.path.join(self.dir, "tmp")
+        os.mkdir(tmp)
+        self.addCleanup(kill_processes_naming, tmp)
+        for signum in (signal.SIGINT, signal.SIGTERM):
+            for delay in range(0, 120, 10):  # milliseconds
+                with self.subTest(signum=signum, delay=delay):
+                    proc = subprocess.Popen([sys.executable, "-S", MIVO_DOS, "run", "--mivo",
+                                             MIVO, "loop.c"], cwd=self.dir,
+                                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                            stderr=subprocess.PIPE,
+                                            env=dict(os.environ, TMPDIR=tmp))
+                    time.sleep(delay / 1000)
+                    proc.send_signal(signum)
+                    try:
+                        out, err = proc.communicate(timeout=30)
+                    finally:
+                        proc.kill()
+                    self.assertIn(proc.returncode, (128 + signum, -signum), err)
+                    self.assertEqual(err, b"")
+                    self.assertIn(out, (b"", b"looping\r\n"))
+                    self.assertEqual(os.listdir(tmp), [])
+                    self.assertEqual(processes_naming(tmp), [], "DOSBox still runs")
+
+    def test_killed_run_leaves_nothing_that_lives(self):
+        # mivo-dos killed (SIGKILL, no clean-up of its own): DOSBox ends with it, and its
+        # folder is removed by a later run, which leaves alone the folder of a run that
+        # still goes on in the same temporary folder.
+        self.write("loop.c", LOOP_C)
+        self.write("wait.c", WAIT_C)
+        self.write("hello.c", HELLO_C)
+        tmp = os.path.join(self.dir, "tmp")
+        os.mkdir(tmp)
+        self.addCleanup(kill_processes_naming, tmp)
+        env = dict(os.environ, TMPDIR=tmp)
+
+        def start(source):
+            proc = subprocess.Popen([sys.executable, MIVO_DOS, "run", "--mivo", MIVO, source],
+                                    cwd=self.dir, stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+            self.addCleanup(proc.stderr.close)
+            self.addCleanup(proc.stdout.close)
+            self.addCleanup(proc.kill)
+            return proc
+
+        killed = start("loop.c")
+        self.assertEqual(killed.stdout.readline(), b"looping\r\n")
+        killed.kill()
+        killed.wait()
+        give_up = time.monotonic() + 5
+        while processes_naming(tmp) and time.monotonic() < give_up:
+            time.sleep(0.05)
+        self.assertEqual(processes_naming(tmp), [], "DOSBox outlives mivo-dos")
+        left = os.listdir(tmp)
+        self.assertEqual([n.startswith(f"mivo-dos-{killed.pid}-") for n in left], [True])
+        waiting = start("wait.c")
+        self.assertEqual(waiting.stdout.readline(), b"waiting\r\n")
+        proc = self.mivo_dos("run", "--mivo", MIVO, "hello.c", env=env)
+        self.assertEqual((proc.returncode, proc.stdout, proc.stderr), (0, b"hi\r\n", b""))
+        self.assertEqual([n.startswith(f"mivo-dos-{waiting.pid}-") for n in os.listdir(tmp)],
+                         [True])  # the killed run's folder gone, the live one's kept
+        self.write("GO.TXT", "")
+        out, err = waiting.communicate(timeout=60)
+        self.assertEqual((out, err, waiting.returncode), (b"going\r\n", b"", 0))
+        self.assertEqual(os.listdir(tmp), [])
+
+    def test_ignored_hangup_stays_ignored(self):
+        # Under nohup (SIGHUP ignored) a hangup does not stop the run.
+        self.write("wait.c", WAIT_C)
+        proc = subprocess.Popen([sys.executable, MIVO_DOS, "run", "--timeout", "30",
+                                 "--mivo", MIVO, "wait.c"], cwd=self.dir,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE,
+                                preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
+        try:
+            first = proc.stdout.readline()
+            proc.send_signal(signal.SIGHUP)
+            time.sleep(0.3)
+            self.write("GO.TXT", "")
+            rest, err = proc.communicate(timeout=60)
+        finally:
+            proc.kill()
+        self.assertEqual((first, rest, err, proc.returncode),
+                         (b"waiting\r\n", b"going\r\n", b"", 0))
+
+    def test_standard_input_bounded_in_size_and_time(self):
+        # The input is read into a file before the program starts: at most INPUT_LIMIT
+        # bytes (an endless input such as yes's is refused when it passes them), and
+        # within the time limit (an input that does not end is stopped there).
+        self.write("echo.c", ECHO_C)
+        self.assertEqual(self.mivo_dos("--mivo", MIVO, "echo.c").returncode, 0)
+        too_long = (b"mivo-dos: the standard input is longer than 16 MiB, the most that "
+                    b"mivo-dos run takes for the program's input file\n")
+        big = os.path.join(self.dir, "big.txt")
+        with open(big, "wb") as f:
+            f.truncate(INPUT_LIMIT + 1)
+        cases = [  # (input, pipe contents, then held open, status, standard error)
+            ("a file past the limit", None, 1, too_long),
+            ("a pipe past the limit, held open", b"y\n" * (INPUT_LIMIT // 2 + 1), 1, too_long),
+            ("a pipe that does not end", b"", 124,
+             b"mivo-dos: the standard input did not end within 2 seconds; ECHO.COM was not "
+             b"started\n"),
+        ]
+        for what, data, status, message in cases:
+            with self.subTest(what):
+                if data is None:
+                    stdin = open(big, "rb")
+                    writer = None
+                else:
+                    r, w = os.pipe()
+                    stdin = os.fdopen(r, "rb")
+
+                    def write(w=w, data=data):
+                        try:
+                            os.write(w, data)
+                        except BrokenPipeError:
+                            pass
+                    writer = threading.Thread(target=write)
+                    writer.start()
+                start = time.monotonic()
+                with stdin:
+                    proc = subprocess.Popen([sys.executable, MIVO_DOS, "run", "--timeout", "2",
+                                             "ECHO.COM"], cwd=self.dir, stdin=stdin,
+                                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                try:
+                    out, err = proc.communicate(timeout=20)
+                finally:
+                    proc.kill()
+                    if writer is not None:
+                        os.close(w)  # (ends the writer's write too)
+                        writer.join()
+                self.assertEqual((proc.returncode, out, err), (status, b"", message))
+                self.assertLess(time.monotonic() - start, 10)
+        # A stop signal while it waits for its input is taken at once.
+        r, w = os.pipe()
+        proc = subprocess.Popen([sys.executable, MIVO_DOS, "run", "ECHO.COM"], cwd=self.dir,
+                                stdin=r, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        os.close(r)
+        try:
+            time.sleep(1)
+            proc.send_signal(signal.SIGTERM)
+            out, err = proc.communicate(timeout=20)
+        finally:
+            proc.kill()
+            os.close(w)
+        self.assertEqual((proc.returncode, out, err), (143, b"", b""))
+
+    def test_standard_streams_closed_or_full(self):
+        # Closed standard descriptors, a full disk, a file size limit: one line each.
+        self.write("hello.c", HELLO_C)
+        self.write("many.c", MANY_C)
+        self.assertEqual(self.mivo_dos("--mivo", MIVO, "many.c").returncode, 0)
+        limit = 65536
+        out_file = os.path.join(self.dir, "out.txt")
+
+        def cannot_write(why):
+            return b"mivo-dos: cannot write the program's output: " + why + b"\n"
+        cases = [  # (what, output to, preexec_fn, arguments, status, output, standard error)
+            ("standard output closed", None, lambda: os.close(1), ["hello.c"], 1, None,
+             cannot_write(b"standard output is closed")),
+            ("standard input closed", subprocess.PIPE, lambda: os.close(0), ["hello.c"], 0,
+             b"hi\r\n", b""),
+            ("standard error closed", subprocess.PIPE, lambda: os.close(2), ["hello.c"], 0,
+             b"hi\r\n", None),
+            ("a full disk", "/dev/full", None, ["hello.c"], 1, None,
+             cannot_write(b"no space left on device")),
+            ("a file size limit", out_file,
+             lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit)),
+             ["MANY.COM"], 1, (b"a line of text, long enough\r\n" * 5000)[:limit],
+             cannot_write(b"file size limit")),
+        ]
+        for what, stdout, preexec, args, status, out, message in cases:
+            with self.subTest(what):
+                target = open(stdout, "wb") if isinstance(stdout, str) else stdout
+                try:
+                    proc = subprocess.run([sys.executable, MIVO_DOS, "run", "--mivo", MIVO]
+                                          + args, cwd=self.dir, stdin=subprocess.DEVNULL,
+                                          stdout=target, stderr=subprocess.PIPE,
+                                          preexec_fn=preexec, timeout=120)
+                finally:
+                    if isinstance(stdout, str):
+                        target.close()
+                if stdout == out_file:
+                    with open(out_file, "rb") as f:
+                        proc.stdout = f.read()
+                self.assertEqual(proc.returncode, status, proc.stderr)
+                if out is not None:
+                    self.assertEqual(proc.stdout, out)
+                if message is not None:
+                    self.assertEqual(proc.stderr, message)
+
+    def test_timeout_must_be_a_positive_number(self):
+        self.write("hello.c", HELLO_C)
+        for word, shown in (("nan", "nan"), ("inf", "inf"), ("-inf", "-inf"), ("1e999", "inf"),
+                            ("-1", "-1"), ("0", "0")):
+            with self.subTest(word=word):
+                proc = self.mivo_dos("run", f"--timeout={word}", "--mivo", MIVO, "hello.c")
+                self.assertEqual((proc.returncode, proc.stdout), (2, b""))
+                self.assertTrue(proc.stderr.endswith(
+                    f"mivo-dos: --timeout takes a number of seconds above 0, not {shown}\n"
+                    .encode()), proc.stderr)
 
     def test_exe_past_64k_and_the_link_map(self):
         text, value = big_program()

@@ -1,0 +1,235 @@
+"""The lifetime of one mivo-dos: the signals that stop it, its standard descriptors, its
+temporary folders and the programs it starts, which are not to outlive it.
+
+The stop signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) raise Stopped wherever mivo-dos is,
+so that on the way out DOSBox is stopped and the temporary folders are removed; the status
+is then 128 + the signal's number. All temporary folders of one mivo-dos lie in one
+folder of its own, in the system's temporary folder, named mivo-dos-PID-XXXXXXXX and held
+with a lock (flock) while it runs. A mivo-dos that was killed (SIGKILL) leaves that
+folder behind: the next mivo-dos that makes one removes those whose process is gone and
+whose lock is free, and never a folder of a run that still lives."""
+
+import atexit
+import ctypes
+import errno
+import fcntl
+import os
+import re
+import shutil
+import signal
+import sys
+import tempfile
+from contextlib import contextmanager
+
+STOP_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT)
+PREFIX = "mivo-dos-"
+OWN_FOLDER = re.compile(re.escape(PREFIX) + r"([0-9]+)-[A-Za-z0-9_]+")
+
+
+class Stopped(BaseException):
+    """A stop signal, raised where mivo-dos is at (a BaseException, as KeyboardInterrupt,
+    so that no handler of ordinary errors takes it)."""
+
+    def __init__(self, signum):
+        super().__init__(signum)
+        self.signum = signum
+
+
+def on_stop_signal(signum, frame):
+    for s in STOP_SIGNALS:  # the way out is not to be cut short by a second signal
+        signal.signal(s, signal.SIG_IGN)
+    raise Stopped(signum)
+
+
+def install_signal_handlers():
+    """The stop signals raise Stopped from now on; those that mivo-dos was started with
+    ignored (SIGHUP under nohup, SIGINT in a background job) stay ignored."""
+    for s in STOP_SIGNALS:
+        if signal.getsignal(s) != signal.SIG_IGN:
+            signal.signal(s, on_stop_signal)
+
+
+@contextmanager
+def signals_held():
+    """The stop signals wait while a clean-up runs (stopping DOSBox, removing folders), and
+    come once it is done. No program may be started inside: it would inherit the mask."""
+    previous = signal.pthread_sigmask(signal.SIG_BLOCK, STOP_SIGNALS)
+    try:
+        yield
+    finally:
+        signal.pthread_sigmask(signal.SIG_SETMASK, previous)
+
+
+class ClosedOutput:
+    """Standard output when mivo-dos was started with it closed (>&-): each write fails as
+    a write to a closed descriptor does."""
+
+    def write(self, data):
+        raise OSError(errno.EBADF, os.strerror(errno.EBADF))
+
+    def flush(self):
+        pass
+
+    @property
+    def buffer(self):
+        return self
+
+
+def mend_standard_descriptors():
+    """A standard descriptor that is closed (mivo-dos run prog.c <&- or >&-) gets /dev/null
+    in its place, so that no file opened later takes its number (and gets the program's
+    output or our messages): a closed standard input then reads as empty, a closed standard
+    error loses the messages, and writing to a closed standard output fails (ClosedOutput)."""
+    for fd in (0, 1, 2):
+        try:
+            os.fstat(fd)
+            continue
+        except OSError:
+            pass
+        null = os.open(os.devnull, os.O_RDWR)
+        if null != fd:
+            os.dup2(null, fd)
+            os.close(null)
+        os.set_inheritable(fd, True)
+        if fd == 0:
+            sys.stdin = open(0, "r", closefd=False)
+        elif fd == 1:
+            sys.stdout = ClosedOutput()
+        else:
+            sys.stderr = open(2, "w", closefd=False)
+
+
+def describe(err, stream=None):
+    """What stopped a write, in words; stream: the name of the standard stream written to
+    (a closed one fails with EBADF)."""
+    if err.errno == errno.EBADF and stream:
+        return f"{stream} is closed"
+    return {errno.EFBIG: "file size limit",
+            errno.ENOSPC: "no space left on device",
+            errno.EDQUOT: "disk quota exceeded"}.get(err.errno, err.strerror or str(err))
+
+
+def settle_standard_streams():
+    """At the end: what standard output and standard error still hold is written out, or,
+    when they cannot take it (a full disk, the failure reported already), /dev/null takes
+    their place, so that Python's last flush at exit does not report it once more."""
+    for stream, fd in ((sys.stdout, 1), (sys.stderr, 2)):
+        try:
+            stream.flush()
+        except (OSError, ValueError, AttributeError):
+            null = os.open(os.devnull, os.O_WRONLY)
+            os.dup2(null, fd)
+            os.close(null)
+
+
+_own = None  # (path, descriptor holding its lock) of this mivo-dos's folder
+
+
+def own_folder():
+    """The folder of this mivo-dos, made (and the leftovers of killed runs removed) the
+    first time it is asked for."""
+    global _own
+    if _own is None:
+        with signals_held():  # made and locked at once, or not at all
+            sweep()
+            path = tempfile.mkdtemp(prefix=f"{PREFIX}{os.getpid()}-")
+            fd = os.open(path, os.O_RDONLY | os.O_DIRECTORY)
+            fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            _own = (path, fd)
+            atexit.register(remove_own_folder)
+    return _own[0]
+
+
+def scratch(kind):
+    """A new temporary folder (kind: a word for its name), in the folder of this mivo-dos."""
+    return tempfile.mkdtemp(prefix=f"{kind}-", dir=own_folder())
+
+
+def remove_own_folder():
+    global _own
+    with signals_held():
+        if _own is not None:
+            path, fd = _own
+            shutil.rmtree(path, ignore_errors=True)
+            os.close(fd)
+            _own = None
+
+
+def finish():
+    """The end of mivo-dos: its folder removed, standard output and error settled, and the
+    stop signals ignored from then on (Python's own shutdown follows). Returns the stop
+    signal that came meanwhile, if one did (None)."""
+    remove_own_folder()
+    settle_standard_streams()  # (signals not held: the reader of a pipe may be stalled)
+    with signals_held():
+        came = signal.sigpending() & set(STOP_SIGNALS)
+        for s in STOP_SIGNALS:
+            signal.signal(s, signal.SIG_IGN)
+    return min(came) if came else None
+
+
+def process_gone(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return True
+    except OSError:  # another user's: it lives
+        return False
+    try:  # a zombie, not yet waited for, has ended too
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rpartition(")")[2].split()[0] == "Z"
+    except (OSError, IndexError):
+        return False
+
+
+def sweep():
+    """Removes the folders that killed runs of mivo-dos left: named by a process that is
+    gone, and not locked. The lock covers a run whose process this one cannot see (another
+    PID namespace), and two runs that sweep at once."""
+    try:
+        entries = list(os.scandir(tempfile.gettempdir()))
+    except OSError:
+        return
+    for entry in entries:
+        m = OWN_FOLDER.fullmatch(entry.name)
+        if not m or int(m.group(1)) == os.getpid() or not process_gone(int(m.group(1))):
+            continue
+        try:
+            fd = os.open(entry.path, os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW)
+        except OSError:
+            continue
+        try:
+            if os.fstat(fd).st_uid != os.getuid():
+                continue
+            try:
+                fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            except OSError:
+                continue
+            shutil.rmtree(entry.path, ignore_errors=True)
+        finally:
+            os.close(fd)
+
+
+PR_SET_PDEATHSIG = 1
+
+
+def bound_to_us():
+    """A preexec_fn for a child that must not outlive mivo-dos, even when mivo-dos is killed
+    (SIGKILL) and cannot stop it: on Linux the kernel sends it SIGKILL when the thread that
+    started it ends. mivo-dos starts its children from its one thread, which lives as long
+    as the process. None where there is no prctl."""
+    if not sys.platform.startswith("linux"):
+        return None
+    try:
+        prctl = ctypes.CDLL(None, use_errno=True).prctl
+    except (OSError, AttributeError):
+        return None
+    prctl.argtypes = [ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
+                      ctypes.c_ulong]
+    parent = os.getpid()
+
+    def setup():
+        prctl(PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+        if os.getppid() != parent:  # mivo-dos ended before the child asked for the signal
+            os._exit(1)
+    return setup
