@@ -269,8 +269,9 @@ def effects_of(line):
     if op == "MOV" and n == 2:
         if ops[0].kind == "imm":
             return None
-        if operand_size(line) is None and ops[1].kind == "imm" and ops[0].kind == "mem":
-            return None
+        if operand_size(line) is None and ops[1].kind == "imm" and ops[0].kind == "mem" \
+                and ops[0].sym is None:
+            return None  # MOV [BX],5: no size (a variable's name gives its own)
         return val(ops[1]) | addr, dst(ops[0]), ops[0].kind == "mem"
     if op in ALU and n == 2:
         if ops[0].kind == "imm":

@@ -551,9 +551,9 @@ def rule_pushpop(f, ctx):
     """PUSH X, then straight code without stack operations, then POP R  ->  MOV R,X in the
     place of the PUSH, the POP removed (both removed when X is R).
 
-    Between the two no instruction reads or changes R, none changes a register X is or
-    addresses through, and when X is memory none writes memory: R then gets at the PUSH the
-    value it got at the POP, and no instruction sees the difference. Nothing between uses
+    MOV R,X reads X where the PUSH read it, so R gets the word the POP would have taken.
+    Between the two no instruction reads or changes R (when X is R: none changes it), so no
+    instruction sees R set earlier. Nothing between uses
     the stack (no PUSH, POP, CALL or change of SP), so the word the POP took is the one the
     PUSH left; the stack below SP is not read by compiled code."""
     lines = f.lines
@@ -563,7 +563,6 @@ def rule_pushpop(f, ctx):
         x = ln.ops[0]
         if x.kind == "reg" and x.reg not in GENERAL or x.kind == "mem" and x.seg:
             continue
-        x_bits = x.bits()
         between = []
         j = i + 1
         found = None
@@ -580,8 +579,6 @@ def rule_pushpop(f, ctx):
             if m_ln.op == "PUSH" or any(o.kind == "reg" and o.reg == "SP" for o in m_ln.ops):
                 break
             reads, writes, mem_write = effects_of(m_ln)
-            if writes & x_bits or (x.kind == "mem" and mem_write):
-                break
             between.append((reads, writes))
             j += 1
         if found is None:
