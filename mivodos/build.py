@@ -8,7 +8,7 @@ import shutil
 import sys
 from pathlib import Path
 
-from . import library, lifetime
+from . import library, lifetime, optimize
 from .assemble import assemble
 from .compile import TRANSLATE_ERROR, compile_c, translate_error
 from .diagnostics import ReportedError
@@ -122,6 +122,51 @@ def list_keep(folder):
         pass  # the next build there then says which files it does not know
 
 
+def optimized(prog_asm, rules, cl_free, log=None):
+    """Runs the optimizing pass over the program's assembly: NAME-O.ASM beside NAME.ASM."""
+    out = os.path.splitext(prog_asm)[0] + "-O.ASM"
+    if log:
+        log(f"optimize {prog_asm} ({','.join(r for r in optimize.rule_names() if r in rules)})")
+    with open(prog_asm, encoding="latin-1", newline="") as f:
+        text = f.read()
+    with open(out, "w", encoding="latin-1", newline="") as f:
+        f.write(optimize.optimize_text(text, rules, cl_free))
+    return out
+
+
+def program_cl_free(opts, layout, mivo, asm_files):
+    """The external functions the program's calls may take as not reading CL: the C
+    library's (by the compiled library's symbols) less those CONTRACT.md lists as reading
+    it, and less every name one of the program's own .asm modules makes PUBLIC."""
+    if opts.nolib or mivo is None:
+        return set()
+    lib_dir = layout.library_dir(mivo)
+    names = set()
+    for name in (library.OPT_ARCHIVE, library.ARCHIVES[True]):
+        if (lib_dir / name).exists():
+            names = library.library_functions(lib_dir / name)
+            break
+    for a in asm_files:
+        try:
+            with open(a, encoding="latin-1") as f:
+                names -= set(re.findall(r"^\s*PUBLIC\s+([^\s;]+)", f.read(), re.M | re.I))
+        except OSError:
+            pass
+    return names - optimize.LIBRARY_CL_READERS
+
+
+def check_unoptimized(prog_asm, exe, work, program, err):
+    """A failed assembly of the optimized text: when mivo's own text assembles, the fault
+    is the pass's, and the message says so."""
+    try:
+        assemble(prog_asm, os.path.join(work, "unoptimized.o"), exe=exe)
+    except BuildError:
+        return
+    raise BuildError(f"the optimizing pass (-O) wrote assembly that does not assemble: {err}\n"
+                     "(build without -O, or find the rule with -O=RULE,RULE...; "
+                     "--keep DIR keeps the files)")
+
+
 def build(opts, layout, log=None):
     """Builds the program that opts describe (the options of mivo-dos build); returns the
     name of the program file."""
@@ -174,10 +219,17 @@ def build(opts, layout, log=None):
                 refuse_overwrite(map_path, "--map", headers, "a header the program includes")
             if log and program.banner:
                 log(program.banner.rstrip("\n"), raw=True)
+            rules = getattr(opts, "rules", None)
+            source_asm = prog_asm
+            if rules is not None:
+                source_asm = optimized(prog_asm, rules, program_cl_free(opts, layout, mivo,
+                                                                      asm_files), log)
             try:
-                objects.append(assemble(prog_asm, module_object(prog_asm), exe=exe,
+                objects.append(assemble(source_asm, module_object(prog_asm), exe=exe,
                                         generated=opts.keep is None, log=log))
             except BuildError as err:
+                if source_asm != prog_asm:
+                    check_unoptimized(prog_asm, exe, work, program, err)
                 raise translate_error(program, err, prog_asm)
             modules.append(Module(objects[-1], "the program", program))
         for a in asm_files:
@@ -188,7 +240,7 @@ def build(opts, layout, log=None):
             modules.append(Module(objects[-1], a))
         # The C library, then the run-time library last: its DATA ends where the heap begins.
         objects += library.for_build(layout, mivo, not opts.no_optimize, exe, not opts.nolib,
-                                     work, log)
+                                     work, log, rules=getattr(opts, "rules", None))
         elf = os.path.join(work, "prog.elf")
         work_map = os.path.join(work, "prog.map") if map_path is not None else None
         modules += [Module(o, "the C library" if o.endswith(".a") else "the run-time library")

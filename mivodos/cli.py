@@ -8,7 +8,7 @@ import select
 import sys
 import time
 
-from . import VERSION, lifetime
+from . import VERSION, lifetime, optimize
 from .build import build, is_asm
 from .dosbox import TIMEOUT_STATUS, run_program
 from .errors import BuildError
@@ -50,6 +50,12 @@ def add_build_options(p):
                         "(default: the first source's name in upper case, .COM)")
     p.add_argument("-no", dest="no_optimize", action="store_true",
                    help="compile without mivo's peephole optimizer")
+    p.add_argument("-O", dest="opt_all", action="store_true",
+                   help="optimize the assembly after mivo with every rule of the optimizing "
+                        "pass; -O=RULE,RULE... with only those (-O=-RULE: all but RULE)")
+    p.add_argument("--opt-rules", dest="opt_rules", metavar="RULES", help=argparse.SUPPRESS)
+    p.add_argument("--no-opt", dest="no_opt", metavar="RULES",
+                   help="the optimizing pass without these rules (RULE,RULE...; implies -O)")
     p.add_argument("-l", dest="listing", type=listing_digit, metavar="#",
                    help="-l1: the source lines as comments in the program's assembly "
                         "(see --keep); -l2: show the lines as mivo reads them")
@@ -105,15 +111,45 @@ def make_parser():
 
 
 def normalize(words):
-    """mivo's own spellings of its options: -NO and -L# in any case."""
+    """mivo's own spellings of its options: -NO and -L# in any case; -O=RULES."""
     out = []
     for w in words:
-        if w.lower() == "-no":
+        if w.startswith("-O="):
+            w = "--opt-rules=" + w[3:]
+        elif w.lower() == "-no":
             w = "-no"
         elif re.fullmatch(r"-[lL][0-9]", w):
             w = w.lower()
         out.append(w)
     return out
+
+
+VALUE_OPTIONS = ("-o", "-l", "--keep", "--mivo", "--timeout", "--no-opt", "--opt-rules")
+
+
+def program_index(argv):
+    """run: the index of the program (the first word that is neither an option nor an
+    option's value)."""
+    i = 1
+    while i < len(argv):
+        w = argv[i]
+        if w == "--" or not w.startswith("-"):
+            return i
+        i += 2 if w in VALUE_OPTIONS else 1
+    return i
+
+
+def chosen_rules(opts):
+    """The rules of the optimizing pass the options ask for, or None: -O all of them,
+    -O=LIST those, --no-opt=LIST all but those (with -O=LIST: that list less those)."""
+    if not (opts.opt_all or opts.opt_rules is not None or opts.no_opt is not None):
+        return None
+    rules = set(optimize.rule_names())
+    if opts.opt_rules is not None:
+        rules = optimize.parse_rules(opts.opt_rules)
+    if opts.no_opt is not None:
+        rules -= optimize.parse_rules(opts.no_opt)
+    return rules
 
 
 def make_log(verbose):
@@ -153,13 +189,13 @@ def take_dashes(argv):
 
 
 # The options of mivo-dos run, which a program's argument without -- must not look like.
-OWN_OPTIONS = ("-o", "-no", "-v", "--verbose", "--map", "--keep", "--nolib", "--mivo",
+OWN_OPTIONS = ("-o", "-no", "-O", "-v", "--verbose", "--map", "--keep", "--nolib", "--mivo",
                "--timeout", "--window", "-h", "--help")
 
 
 def is_own_option(word):
     return word.lower() in OWN_OPTIONS or re.fullmatch(r"-[lL][0-9]", word) is not None \
-        or word.startswith(("--timeout=", "--keep=", "--mivo="))
+        or word.startswith(("--timeout=", "--keep=", "--mivo=", "-O=", "--no-opt"))
 
 
 class UsageError(Exception):
@@ -301,6 +337,10 @@ def dispatch(argv):
     elif argv and argv[0] == "run":
         # mivo's options only before the program: what follows it is the program's.
         n = next((i for i, w in enumerate(argv[1:], 1) if not w.startswith("-")), len(argv))
+        # -O=RULES anywhere before the program (an option's value may come first)
+        k = program_index(argv)
+        argv = [w if i >= k or not w.startswith("-O=") else "--opt-rules=" + w[3:]
+                for i, w in enumerate(argv)]
         argv = normalize(argv[:n]) + argv[n:]
     parser, build_parser = make_parser()
     if not argv:
@@ -325,6 +365,11 @@ def dispatch(argv):
             argv, after_dashes = take_dashes(argv)
         opts = parser.parse_args(argv)
         opts.after_dashes = after_dashes
+    if opts.command in ("build", "run"):
+        try:
+            opts.rules = chosen_rules(opts)
+        except ValueError as err:
+            (build_parser if opts.command == "build" else parser).error(str(err))
     log = make_log(opts.verbose)
     layout = Layout()
     if opts.command == "build":
