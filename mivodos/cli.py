@@ -9,7 +9,7 @@ import tempfile
 
 from . import VERSION
 from .build import build, is_asm
-from .dosbox import run_program
+from .dosbox import command_tail, run_program
 from .errors import BuildError
 from .library import write_library
 from .paths import Layout
@@ -179,6 +179,7 @@ def command_run(opts, layout, log):
     """mivo-dos run: builds when given C (into a temporary folder unless -o names the
     program), then runs the program; its exit status."""
     sources, args = split_run_words(opts)
+    command_tail(args)  # arguments DOS cannot take are refused before anything is built
     timeout = opts.timeout if opts.window else (opts.timeout or DEFAULT_TIMEOUT)
     with tempfile.TemporaryDirectory(prefix="mivo-run-") as tmp:
         if sources[0].lower().endswith((".com", ".exe")):
@@ -261,7 +262,7 @@ def main(argv=None):
     except BuildError as err:
         if str(err):  # empty: the errors are written already (FILE:LINE messages)
             sys.stderr.write(f"{PROG}: {err}\n")
-        return 1
+        return getattr(err, "status", 1)
     except KeyboardInterrupt:
         return 130
     except Stopped as stopped:
