@@ -10,7 +10,7 @@ import time
 
 from . import VERSION, lifetime, optimize
 from .build import build, is_asm
-from .dosbox import TIMEOUT_STATUS, run_program
+from .dosbox import TIMEOUT_STATUS, command_tail, run_program
 from .errors import BuildError
 from .library import write_library
 from .lifetime import Stopped
@@ -254,6 +254,7 @@ def command_run(opts, layout, log):
     """mivo-dos run: builds when given C (into a temporary folder unless -o names the
     program), then runs the program; its exit status."""
     sources, args = split_run_words(opts)
+    command_tail(args)  # arguments DOS cannot take are refused before anything is built
     timeout = opts.timeout if opts.window else (opts.timeout or DEFAULT_TIMEOUT)
     if sources[0].lower().endswith((".com", ".exe")):
         program = sources[0]
@@ -313,7 +314,7 @@ def command(argv):
     except BuildError as err:
         if str(err):  # empty: the errors are written already (FILE:LINE messages)
             say(err)
-        return 1
+        return getattr(err, "status", 1)
     except BrokenPipeError:
         # The reader of our output has gone (mivo-dos run prog.c | head): DOSBox is stopped
         # already; end quietly, with the status of a program that SIGPIPE ended.

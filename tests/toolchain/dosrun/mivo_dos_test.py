@@ -3,8 +3,9 @@
 build (.COM, .EXE past 64 KiB, the link map, -v, only the C library's modules that are
 referenced), run (arguments, standard input and its bounds, the output as the program
 writes it, standard error, exit status, the time limit, --window, closed or full standard
-streams), its lifetime (a stop from outside at any moment, SIGKILL: no DOSBox and no folder
-left behind) and the messages for missing tools.
+streams; what the program reaches of the host; folders, programs and arguments of any name,
+and what DOS cannot take), its lifetime (a stop from outside at any moment, SIGKILL: no
+DOSBox and no folder left behind) and the messages for missing tools.
 
     tests/toolchain/dosrun/mivo_dos_test.py --mivo BUILD/mivo
 
@@ -16,6 +17,7 @@ import re
 import resource
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -124,6 +126,129 @@ main()
         puts("a line of text, long enough");
 }
 """
+
+
+# EXECs TARGET with the command tail TAIL, says whether DOS started it, then whether the
+# file PROBE can be opened (nasm -DTARGET='...' -DTAIL='...' -DPROBE='...').
+PROBE_NASM = r"""
+        org 100h
+        mov sp, stack_top
+        mov bx, 1000h           ; 64 KiB kept, the rest given back
+        mov ah, 4Ah
+        int 21h
+        mov [block + 4], cs
+        mov [block + 8], cs
+        mov [block + 12], cs
+        mov dx, target
+        mov bx, block
+        mov ax, 4B00h
+        int 21h
+        mov bx, cs
+        cli
+        mov ss, bx
+        mov sp, stack_top
+        sti
+        mov ds, bx
+        mov es, bx
+        mov dx, started
+        call say
+        mov dx, probe
+        mov ax, 3D00h
+        int 21h
+        mov dx, opened
+        call say
+        mov ax, 4C00h
+        int 21h
+say:    ; the message at DX, then yes or no after CF
+        pushf
+        mov ah, 9
+        int 21h
+        popf
+        mov dx, yes
+        jnc .put
+        mov dx, no
+.put:   mov ah, 9
+        int 21h
+        ret
+started: db 'started: $'
+opened: db 'opened: $'
+yes:    db 'yes', 13, 10, '$'
+no:     db 'no', 13, 10, '$'
+target: db TARGET, 0
+probe:  db PROBE, 0
+block:  dw 0, tail, 0, 5Ch, 0, 6Ch, 0
+tail:   db tail_end - tail - 1, ' ', TAIL
+tail_end: db 13
+        times 512 db 0
+stack_top:
+"""
+
+# What a program reaches: its drive D: (not writable), the starter's drive E: (gone), and
+# C: with the symbolic links in it (LINK a folder outside); names in lower case.
+REACH_C = r"""
+main()
+{
+    int fp;
+    fp = fopen("D:\\X.TXT", "w");
+    printf("D: %s\n", fp ? "written" : "refused");
+    fp = fopen("E:\\RC", "r");
+    printf("E: %s\n", fp ? "there" : "none");
+    fp = fopen("LINK\\OUT.TXT", "r");
+    printf("read through LINK: %d\n", fgetc(fp));
+    fp = fopen("link\\new.txt", "w");
+    fputs("new\n", fp);
+    fclose(fp);
+}
+"""
+
+# Copies its C:\IN.TXT to its standard output and writes NEW.TXT.
+COPY_C = r"""
+main()
+{
+    int fp, c;
+    fp = fopen("IN.TXT", "r");
+    while ((c = fgetc(fp)) != -1)
+        putchar(c);
+    fclose(fp);
+    fp = fopen("NEW.TXT", "w");
+    fputs("new\n", fp);
+    fclose(fp);
+}
+"""
+
+
+def floppy_image(name, data):
+    """A 1.44 MB FAT12 floppy image that holds one file (an 8.3 name, upper case)."""
+    img = bytearray(2880 * 512)
+    img[0:3] = b"\xeb\x3c\x90"
+    img[3:11] = b"MIVOTEST"
+    img[11:36] = struct.pack("<HBHBHHBHHHII", 512, 1, 1, 2, 224, 2880, 0xF0, 9, 18, 2, 0, 0)
+    img[510:512] = b"\x55\xaa"
+    for fat in (1, 10):  # cluster 2: the file's only one
+        img[fat * 512:fat * 512 + 6] = b"\xf0\xff\xff\xff\x0f\x00"
+    stem, ext = name.split(".")
+    entry = f"{stem:8}{ext:3}".encode() + b"\x20" + bytes(14) + struct.pack("<HI", 2, len(data))
+    img[19 * 512:19 * 512 + 32] = entry
+    img[33 * 512:33 * 512 + len(data)] = data
+    return bytes(img)
+
+
+def copy_dosbox_programs(folder, copies):
+    """Copies DOSBox's own programs from its drive Z: into folder: copies maps the name on
+    Z: to the name in folder."""
+    lines = [f'mount c "{folder}"'] + [f"copy z:\\{z} c:\\{c}" for z, c in copies.items()]
+    conf = os.path.join(folder, "copy.conf")
+    with open(conf, "w") as f:
+        f.write("[autoexec]\n" + "\n".join(lines) + "\nexit\n")
+    subprocess.run(["dosbox", "-conf", conf, "-noconsole"], cwd=folder, timeout=60,
+                   env=dict(os.environ, HOME=folder, SDL_VIDEODRIVER="dummy",
+                            SDL_AUDIODRIVER="dummy"),
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    os.remove(conf)
+    for name in copies.values():
+        if not os.path.isfile(os.path.join(folder, name)):
+            raise AssertionError(f"DOSBox did not copy {name} out of its drive Z:")
 
 
 def read_cmdline(pid):
@@ -244,6 +369,14 @@ class MivoDosTest(unittest.TestCase):
             (["--", "-o", "X.EXE"], b"", b"[-o]\r\n[X.EXE]\r\n", 2),  # after --: the program's
             (["a", "-v"], b"", b"[a]\r\n[-v]\r\n", 2),
             (["50%"], b"q", b"[50%]\r\nQ", 1),
+            # What a batch file would read as its own is handed over as it stands.
+            (["%PATH%", "%1", "%%", "/?", "a=b,c;d", "@x", "^&", "[x]", "#"], b"",
+             b"[%PATH%]\r\n[%1]\r\n[%%]\r\n[/?]\r\n[a=b,c;d]\r\n[@x]\r\n[^&]\r\n[[x]]\r\n[#]\r\n",
+             9),
+            # The bytes of the host's arguments, UTF-8 or not.
+            (["caf\u00e9", "\u65e5\u672c", os.fsdecode(b"\xe9t\xe9")], b"",
+             b"[caf\xc3\xa9]\r\n[\xe6\x97\xa5\xe6\x9c\xac]\r\n[\xe9t\xe9]\r\n", 3),
+            (["x" * 125], b"", b"[" + b"x" * 125 + b"]\r\n", 1),  # as long as DOS takes
         ]
         for args, stdin, out, status in cases:
             with self.subTest(args=args):
@@ -266,11 +399,149 @@ class MivoDosTest(unittest.TestCase):
                 self.assertEqual((proc.returncode, proc.stdout), (2, b""))
                 self.assertIn(f"mivo-dos: {args[0]} after the program would be the program's "
                               "argument".encode(), proc.stderr)
+        # An argument a batch line cannot hold as it stands is refused, never interpreted:
+        # a newline would start a line of its own (MOUNT, or REM that hid the output).
         for args, message in ((["a>b"], b"cannot hold < > or |"),
-                              (["x" * 130], b"DOS takes at most 126")):
-            proc = self.mivo_dos("run", "--mivo", MIVO, "echo.c", "--", *args)
-            self.assertEqual(proc.returncode, 1)
-            self.assertIn(message, proc.stderr)
+                              (["x" * 126], b"the arguments take 126 bytes; DOS takes at most "
+                                            b"125"),
+                              (["\u00e9" * 63], b"the arguments take 126 bytes"),
+                              (["a\nREM"], b"cannot hold control characters (here 0x0a)"),
+                              (["x", "a\nMOUNT"], b"control characters (here 0x0a)"),
+                              (["a\rb"], b"control characters (here 0x0d)"),
+                              (["a\x1ab"], b"control characters (here 0x1a)"),
+                              (["a\tb"], b"cannot be empty or hold blanks or quotes"),
+                              (["a\x7f"], b"control characters (here 0x7f)")):
+            with self.subTest(args=args):
+                proc = self.mivo_dos("run", "--mivo", MIVO, "echo.c", "--", *args)
+                self.assertEqual((proc.returncode, proc.stdout), (2, b""))
+                self.assertTrue(proc.stderr.startswith(b"mivo-dos: a DOS program's argument ")
+                                or proc.stderr.startswith(b"mivo-dos: the arguments "),
+                                proc.stderr)
+                self.assertEqual(proc.stderr.count(b"\n"), 1, proc.stderr)
+                self.assertIn(message, proc.stderr)
+
+    def test_run_shuts_the_program_in(self):
+        # A program cannot mount a host folder: not by starting MOUNT, IMGMOUNT, CONFIG or
+        # the shell on drive Z: (refused), nor by copies of them on C: (DOSBox's secure
+        # mode), nor write a file with CONFIG, nor unmount C:.
+        outside = os.path.join(self.dir, "outside")
+        os.mkdir(outside)
+        with open(os.path.join(outside, "SECRET.TXT"), "wb") as f:
+            f.write(b"secret\r\n")
+        with open(os.path.join(outside, "FLOPPY.IMG"), "wb") as f:
+            f.write(floppy_image("SECRET.TXT", b"secret\r\n"))
+        copy_dosbox_programs(self.dir, {"mount.com": "M.COM", "imgmount.com": "IM.COM",
+                                        "config.com": "CF.COM", "command.com": "SH.COM"})
+        self.write("HERE.TXT", "here\n")
+        self.write("probe.nasm", PROBE_NASM)
+        secret = "E:\\SECRET.TXT"
+        cases = [  # (program, its command tail, the file then opened, started)
+            ("Z:\\MOUNT.COM", f"E {outside}", secret, False),
+            ("Z:\\IMGMOUNT.COM", f"E {outside}/FLOPPY.IMG -t floppy", secret, False),
+            ("Z:\\COMMAND.COM", f"/C MOUNT E {outside}", secret, False),
+            ("Z:\\CONFIG.COM", "-set midi mididevice=oss", "Z:\\CONFIG.COM", False),
+            ("C:\\M.COM", f"E {outside}", secret, True),
+            ("C:\\IM.COM", f"E {outside}/FLOPPY.IMG -t floppy", secret, True),
+            ("C:\\SH.COM", f"/C MOUNT E {outside}", secret, True),
+            ("C:\\CF.COM", f"-writeconf {outside}/W.CON", "C:\\HERE.TXT", True),
+            ("C:\\M.COM", "-u C", "C:\\HERE.TXT", True),
+        ]
+        for target, tail, probe, started in cases:
+            with self.subTest(target=target, tail=tail):
+                subprocess.run(["nasm", "-f", "bin", f"-DTARGET='{target}'",
+                                f"-DTAIL='{tail}'", f"-DPROBE='{probe}'", "-o", "PROBE.COM",
+                                "probe.nasm"], cwd=self.dir, check=True)
+                proc = self.mivo_dos("run", "PROBE.COM")
+                said = proc.stdout.split(b"\r\n")[-3:]
+                self.assertEqual((proc.returncode, said),
+                                 (0, [b"started: " + (b"yes" if started else b"no"),
+                                      b"opened: " + (b"yes" if probe == "C:\\HERE.TXT"
+                                                     else b"no"), b""]), proc.stdout)
+        self.assertEqual(sorted(os.listdir(outside)), ["FLOPPY.IMG", "SECRET.TXT"])
+
+    def test_run_reaches_only_its_drive_c(self):
+        # D:, which holds the program, cannot be written, the starter's drive is gone; C:
+        # follows symbolic links, also out of it; the names written are upper-case 8.3.
+        outside = os.path.join(self.dir, "outside")
+        os.mkdir(outside)
+        with open(os.path.join(outside, "OUT.TXT"), "w") as f:
+            f.write("A")
+        os.symlink(outside, os.path.join(self.dir, "LINK"))
+        self.write("reach.c", REACH_C)
+        proc = self.mivo_dos("run", "--mivo", MIVO, "reach.c")
+        self.assertEqual((proc.returncode, proc.stdout, proc.stderr),
+                         (0, b"D: refused\r\nE: none\r\nread through LINK: 65\r\n", b""))
+        self.assertEqual(sorted(os.listdir(outside)), ["NEW.TXT", "OUT.TXT"])
+
+    def test_run_in_folders_of_any_name(self):
+        # C: is mounted whatever the current directory's name: Latin-1 and others not
+        # handed to DOSBox in its settings, a newline not read as a line of them.
+        self.write("copy.c", COPY_C)
+        self.assertEqual(self.mivo_dos("--mivo", MIVO, "copy.c").returncode, 0)
+        program = os.path.join(self.dir, "COPY.COM")
+        for name in ("caf\u00e9", os.fsdecode(b"\xe9t\xe9"), "new\nline", 'q"uote', "50%x%",
+                     "a b", "[x]"):
+            with self.subTest(name=name):
+                folder = os.path.join(self.dir, name)
+                os.mkdir(folder)
+                with open(os.path.join(folder, "IN.TXT"), "wb") as f:
+                    f.write(b"in\r\n")
+                proc = subprocess.run([sys.executable, MIVO_DOS, "run", program], cwd=folder,
+                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, timeout=120)
+                self.assertEqual((proc.returncode, proc.stdout, proc.stderr),
+                                 (0, b"in\r\n", b""))
+                self.assertEqual(sorted(os.listdir(folder)), ["IN.TXT", "NEW.TXT"])
+        # The private folder's name goes into the settings: one they cannot hold is refused.
+        for tmp, refused in (("caf\u00e9", False), (os.fsdecode(b"\xe9"), False),
+                             ("50%", False), ("nl\nnl", True), ('q"q', True)):
+            with self.subTest(tmpdir=tmp):
+                os.mkdir(os.path.join(self.dir, "tmp-" + tmp))
+                env = dict(os.environ, TMPDIR=os.path.join(self.dir, "tmp-" + tmp))
+                proc = self.mivo_dos("run", "COPY.COM", env=env)
+                if refused:
+                    self.assertEqual(proc.returncode, 1)
+                    self.assertRegex(proc.stderr, rb"^mivo-dos: DOSBox cannot be handed the "
+                                                  rb"temporary folder [^\n]*TMPDIR[^\n]*\n\Z")
+                else:
+                    self.assertEqual((proc.returncode, proc.stderr), (0, b""))
+                    self.assertEqual(proc.stdout, b"")  # COPY.COM finds no IN.TXT here
+
+    def test_run_programs_of_any_name(self):
+        # Named after a DOS device or the starter, in no 8.3 form or no UTF-8: they run;
+        # a program's own exit(255) is its status.
+        self.write("hi.c", 'main()\n{\n    puts("hi");\n    exit(255);\n}\n')
+        self.assertEqual(self.mivo_dos("--mivo", MIVO, "hi.c", "-o", "HI.COM").returncode, 0)
+        self.assertEqual(self.mivo_dos("--mivo", MIVO, "hi.c", "-o", "HI.EXE").returncode, 0)
+        names = ["con.com", "NUL.COM", "prn.com", "aux.exe", "lpt1.com", "lpt9.com",
+                 "com1.com", "COM9.EXE", "clock$.com", "errto.com", "ERRTO.EXE", "prog.com",
+                 "my prog.com", os.fsdecode(b"\xe9.com")]
+        for name in names:
+            with self.subTest(name=name):
+                shutil.copy(os.path.join(self.dir, "HI" + name[-4:].upper()),
+                            os.path.join(self.dir, name))
+                proc = self.mivo_dos("run", "--timeout", "20", name)
+                self.assertEqual((proc.returncode, proc.stdout, proc.stderr),
+                                 (255, b"hi\r\n", b""))
+        for source in ("\u65e5\u672c.c", os.fsdecode(b"\xe9.c"), "con.c"):
+            with self.subTest(source=source):
+                shutil.copy(os.path.join(self.dir, "hi.c"), os.path.join(self.dir, source))
+                proc = self.mivo_dos("run", "--timeout", "20", "--mivo", MIVO, source)
+                self.assertEqual((proc.returncode, proc.stdout, proc.stderr),
+                                 (255, b"hi\r\n", b""))
+
+    def test_run_says_when_dos_refuses_the_program(self):
+        with open(os.path.join(self.dir, "EMPTY.COM"), "wb"):
+            pass
+        with open(os.path.join(self.dir, "HUGE.EXE"), "wb") as f:  # 32 MB of pages
+            f.write(b"MZ\x10\x00\xff\xff" + bytes(58))
+        for name, message in (("EMPTY.COM", b"access denied (the file is empty)"),
+                              ("HUGE.EXE", b"not enough memory (is its header damaged?)")):
+            with self.subTest(name=name):
+                proc = self.mivo_dos("run", name)
+                self.assertEqual((proc.returncode, proc.stdout, proc.stderr),
+                                 (1, b"", b"mivo-dos: DOS refused to start " +
+                                  name.encode() + b": " + message + b"\n"))
 
     def test_output_comes_while_the_program_runs(self):
         # The program waits for a file that the test writes only once it has read the
@@ -309,7 +580,7 @@ class MivoDosTest(unittest.TestCase):
         os.mkfifo(fifo)
         reader = subprocess.Popen([sys.executable, "-c", SETTINGS_READER_C, fifo])
         try:
-            handed = dosbox.hand_over_settings(reader, fifo, "[sdl]\n", time.monotonic() + 20,
+            handed = dosbox.hand_over_settings(reader, fifo, b"[sdl]\n", time.monotonic() + 20,
                                                interrupt=True)
         finally:
             reader.kill()
