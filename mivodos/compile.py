@@ -4,7 +4,8 @@ FILE:LINE errors.
 mivo runs in a directory of its own where the program's includes are found (includes.py),
 with its listing in the output (-l1), which places every diagnostic and every line of code
 in the source (listing.py). The assembly text is written without the listing unless one was
-asked for. Errors and warnings go to the standard error stream; errors end the build.
+asked for: byte for byte what mivo writes without it, whatever bytes the source holds.
+Errors and warnings go to the standard error stream; errors end the build.
 """
 
 import os
@@ -50,7 +51,17 @@ def compile_c(mivo, sources, options, asm_path, cwd=".", work=None, header_dir=N
         out = proc.stdout.decode("latin-1")
         err = proc.stderr.decode("latin-1")
         walk = Walk(out, [f for _, f in layout.mains], layout.includes)
+        unplaced = None
+        if walk.finished and proc.returncode == 0 and ";" in walk.code:
+            # mivo's own code holds no ';' (it writes strings as numbers); only an #asm block
+            # copies one, and only there could code pass for a listed line. A run without
+            # the listing says what the code is.
+            plain = run_mivo(mivo, options + names, layout.cwd, sources).stdout.decode("latin-1")
+            if plain != walk.code and not walk.realign(plain):
+                unplaced = plain
         program = Program(walk, layout, listing == "1")
+        if unplaced is not None:
+            program.use_plain(unplaced)
         program.complete = walk.finished  # every file followed to its end
         program.banner = "".join(err.splitlines(True)[:3])
         if listing == "2":  # the lines as read, on standard error, as mivo -l2 shows them
