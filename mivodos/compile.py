@@ -58,7 +58,8 @@ def compile_c(mivo, sources, options, asm_path, cwd=".", work=None, header_dir=N
         err = proc.stderr.decode("latin-1")
         walk = Walk(out, [f for _, f in layout.mains], layout.includes)
         unplaced = None
-        if walk.finished and proc.returncode == 0 and ";" in walk.code:
+        shown = any(seg[0] == "diag" for seg in walk.segments)
+        if walk.finished and proc.returncode == 0 and not shown and ";" in walk.code:
             # mivo's own code holds no ';' (it writes strings as numbers); only an #asm block
             # copies one, and only there could code pass for a listed line. A run without
             # the listing says what the code is.
