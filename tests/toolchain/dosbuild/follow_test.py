@@ -30,6 +30,7 @@ import os
 import random
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -303,8 +304,14 @@ def fuzz(mivo, seconds, jobs, first, save):
     deadline = time.monotonic() + seconds
     print(f"fuzzing for {seconds} s in {jobs} processes from seed {first}", flush=True)
     work = [(mivo, range(first + j, first + 10**9, jobs), deadline, save) for j in range(jobs)]
-    with multiprocessing.Pool(jobs) as pool:
-        results = pool.starmap(fuzz_worker, work)
+    # The workers leave Ctrl-C to this process, which stops them.
+    with multiprocessing.Pool(jobs, signal.signal, (signal.SIGINT, signal.SIG_IGN)) as pool:
+        try:
+            results = pool.starmap(fuzz_worker, work)
+        except KeyboardInterrupt:
+            pool.terminate()
+            sys.stderr.write("follow_test.py: interrupted\n")
+            return 1
     tried = sum(r[0] for r in results)
     size = sum(r[1] for r in results)
     awkward = sum(r[2] for r in results)
