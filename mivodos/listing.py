@@ -33,17 +33,18 @@ class Reading:
 
 
 def listed(piece):
-    """The text the listing holds for a piece: ';', the piece up to a NUL byte, a line end."""
-    cut = piece.find("\0")
-    text = piece if cut < 0 else piece[:cut]
+    """The bytes the listing holds for a piece: ';', the piece, a line end (CR LF), whatever
+    the piece holds. A piece holds no newline but at its end, so a listed line ends at the
+    first CR LF after its ';'."""
     end = "" if piece.endswith("\n") else "\n"
-    return (";" + text + end).replace("\n", "\r\n")
+    return (";" + piece + end).replace("\n", "\r\n")
 
 
 class Walk:
     """The output cut into segments: ("list", text, place), ("diag", text, place, message,
     column) and ("asm", text, place); place is (SourceFile, piece index) of the piece read
-    last, or None before the first. finished: the whole program was read."""
+    last, or None before the first. finished: the whole program was read. code: the text
+    of the "asm" segments, mivo's output without the listing and the diagnostics."""
 
     def __init__(self, text, mains, includes):
         self.mains = mains
@@ -93,7 +94,57 @@ class Walk:
             pos = end
         done = [r for r in readings if r.main >= len(mains)]
         self.finished = bool(done)
-        self.segments = self._place(text, kinds, (done or readings)[0].chain)
+        self.text = text
+        self.chain = (done or readings)[0].chain
+        self.segments = self._place(text, kinds, self.chain)
+        self.code = "".join(seg[1] for seg in self.segments if seg[0] == "asm")
+
+    def realign(self, plain):
+        """Cuts the output anew so that its code is plain, mivo's output without the listing,
+        when the walk took a line of code for a listed line (an #asm block can copy a line
+        that reads as the next line listed). The listed lines are the same, in the same
+        order; each goes where the code around it is plain's. A listed line begins at a ';',
+        so the code runs from one ';' to the next are the only other choice; where both fit,
+        code is tried first. Returns whether it could."""
+        if not self.finished or any(seg[0] == "diag" for seg in self.segments):
+            return False
+        text = self.text
+        forms = [listed(f.pieces[i]) for f, i in
+                 (seg[2] for seg in self.segments if seg[0] == "list")]
+        i = q = pos = 0
+        cuts, choices, seen = [], [], set()  # cuts: (kind, start, end)
+        while not (i == len(forms) and q == len(plain) and pos == len(text)):
+            moved = False
+            if (i, q) not in seen:  # a state met again is one that failed
+                seen.add((i, q))
+                form = i < len(forms) and text.startswith(forms[i], pos)
+                end = text.find(";", pos + 1)
+                end = len(text) if end < 0 else end
+                code = pos < len(text) and text[pos:end] == plain[q:q + end - pos]
+                if code:
+                    if form:
+                        choices.append((i, q, pos, len(cuts)))
+                    cuts.append(("asm", pos, end))
+                    q, pos, moved = q + end - pos, end, True
+                elif form:
+                    cuts.append(("list", pos, pos + len(forms[i])))
+                    i, pos, moved = i + 1, pos + len(forms[i]), True
+            if not moved:
+                if not choices:
+                    return False
+                i, q, pos, kept = choices.pop()
+                del cuts[kept:]
+                cuts.append(("list", pos, pos + len(forms[i])))
+                i, pos = i + 1, pos + len(forms[i])
+        kinds = []
+        for kind, start, end in cuts:
+            if kind == "asm" and kinds and kinds[-1][0] == "asm":
+                kinds[-1] = ("asm", kinds[-1][1], end, None, 0)
+            else:
+                kinds.append((kind, start, end, None, 0))
+        self.segments = self._place(text, kinds, self.chain)
+        self.code = plain
+        return True
 
     def _next(self, r):
         if r.inc is not None:

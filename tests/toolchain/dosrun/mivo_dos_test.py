@@ -651,6 +651,31 @@ class MivoDosTest(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.dir)), ["adir", "hello.c"])
         self.assertEqual(os.listdir(os.path.join(self.dir, "adir")), [])
 
+    def test_source_bytes_become_no_code(self):
+        # mivo reads a NUL byte (and a lone CR) as a blank: in a comment it stays a comment,
+        # also where the comment is listed in the assembly (-l1); in a string it is a blank
+        # (a CR, a tab, a byte from 128 up stay as they are). Code smuggled into these
+        # comments would end the program with status 42.
+        smuggled = b"/* note %s MOV AX,4C2AH ;*/\n/* %s INT 21H ;*/\n"
+        cases = [  # (name, source, build options, output, status)
+            ("note", b"main() {\n" + smuggled % (b"\0", b"\0") + b'  puts("on");\n}\n', [],
+             b"on\r\n", 0),
+            ("note_l1", b"main() {\n" + smuggled % (b"\0", b"\0") + b'  puts("on");\n}\n',
+             ["-l1"], b"on\r\n", 0),
+            ("cr_l1", b"main() {\n" + smuggled % (b"\r", b"\r") + b'  puts("on");\n}\n',
+             ["-l1"], b"on\r\n", 0),
+            ("blank", b"int x;\nmain() {\n  x = 1;\0}\n", [], b"", 0),
+            ("string", b'main() {\n  puts("a\0b\tc\xe9d\re");\n  exit(3);\n}\n', [],
+             b"a b\tc\xe9d\re\r\n", 3),
+        ]
+        for name, source, options, out, status in cases:
+            with self.subTest(name=name):
+                with open(os.path.join(self.dir, name + ".c"), "wb") as f:
+                    f.write(source)
+                proc = self.mivo_dos("run", *options, "--mivo", MIVO, name + ".c")
+                self.assertEqual((proc.stdout, proc.stderr, proc.returncode),
+                                 (out, b"", status))
+
     def test_too_large_is_said_in_one_line(self):
         # The checks of the linker scripts, without the addresses that then do not fit.
         self.write("data.c", "char a[30000], b[30000], c[6000];\nmain()\n{\n}\n")
