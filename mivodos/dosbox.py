@@ -29,7 +29,7 @@ import sys
 import time
 from pathlib import Path
 
-from . import lifetime
+from . import confine, lifetime
 from .errors import BuildError
 from .process import missing_tool, run
 
@@ -328,6 +328,26 @@ def hand_over_settings(proc, fifo, text, deadline, interrupt):
     return True
 
 
+LINKS_FOLLOWED = 256  # symbolic links at the top of the current directory, at most
+
+
+def confined_to(stage):
+    """The confinement of a DOSBox run (mivodos/confine.py): it reads and writes beneath the
+    current directory (drive C:), what the symbolic links at its top name (the user put them
+    there to be followed) and the run's folder, and reads the X authority file of a window;
+    None where the kernel cannot confine."""
+    cwd = os.getcwd()
+    given = [os.path.realpath(cwd), os.path.realpath(stage)]
+    try:
+        with os.scandir(cwd) as entries:
+            links = [e.path for e in entries if e.is_symlink()][:LINKS_FOLLOWED]
+    except OSError:
+        links = []
+    given += [os.path.realpath(p) for p in links if os.path.exists(p)]
+    read_only = [os.environ["XAUTHORITY"]] if os.environ.get("XAUTHORITY") else []
+    return confine.confiner(given, read_only)
+
+
 def session(stage, conf_text, env, followers, deadline, errors_path, skip_splash):
     """One DOSBox start: follows the output files until DOSBox ends; TIMEOUT_STATUS when it
     had to be stopped at the deadline, else None.
@@ -352,7 +372,7 @@ def session(stage, conf_text, env, followers, deadline, errors_path, skip_splash
         proc = subprocess.Popen(["dosbox", "-conf", conf, "-noconsole"], cwd=stage,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                 stderr=errors, env=env, start_new_session=True,
-                                preexec_fn=lifetime.bound_to_us())
+                                preexec_fn=lifetime.bound_to_us(confined_to(stage)))
     timed_out = False
     try:
         if skip_splash:

@@ -213,17 +213,18 @@ def sweep():
 PR_SET_PDEATHSIG = 1
 
 
-def bound_to_us():
+def bound_to_us(then=None):
     """A preexec_fn for a child that must not outlive mivo-dos, even when mivo-dos is killed
     (SIGKILL) and cannot stop it: on Linux the kernel sends it SIGKILL when the thread that
     started it ends. mivo-dos starts its children from its one thread, which lives as long
-    as the process. None where there is no prctl."""
+    as the process. then: a further preexec_fn, called after. None where there is no prctl
+    and nothing to call."""
     if not sys.platform.startswith("linux"):
-        return None
+        return then
     try:
         prctl = ctypes.CDLL(None, use_errno=True).prctl
     except (OSError, AttributeError):
-        return None
+        return then
     prctl.argtypes = [ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
                       ctypes.c_ulong]
     parent = os.getpid()
@@ -232,4 +233,6 @@ def bound_to_us():
         prctl(PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
         if os.getppid() != parent:  # mivo-dos ended before the child asked for the signal
             os._exit(1)
+        if then is not None:
+            then()
     return setup

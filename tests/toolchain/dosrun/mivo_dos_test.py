@@ -17,6 +17,7 @@ import re
 import resource
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -32,7 +33,7 @@ RUN_DOS_TESTS = os.path.join(ROOT, "tools", "run-dos-tests.py")
 README_TEST = os.path.join(ROOT, "tests", "docs", "readme", "readme_test.py")
 sys.path.insert(0, ROOT)
 from mivodos import VERSION  # noqa: E402
-from mivodos import dosbox  # noqa: E402
+from mivodos import confine, dosbox  # noqa: E402
 from mivodos.exe import read_header  # noqa: E402
 
 MIVO = None  # set from --mivo
@@ -198,6 +199,14 @@ main()
     fp = fopen("link\\new.txt", "w");
     fputs("new\n", fp);
     fclose(fp);
+    fp = fopen("SUB\\AWAY\\OUT.TXT", "r");
+    printf("AWAY\\OUT.TXT: %s\n", fp ? "there" : "refused");
+    fp = fopen("SUB\\AWAY\\NEW.TXT", "w");
+    printf("AWAY\\NEW.TXT: %s\n", fp ? "written" : "refused");
+    if (fp) fclose(fp);
+    fp = fopen("TOP\\NEW.TXT", "w");
+    printf("TOP\\NEW.TXT: %s\n", fp ? "written" : "refused");
+    if (fp) fclose(fp);
 }
 """
 
@@ -461,17 +470,68 @@ class MivoDosTest(unittest.TestCase):
 
     def test_run_reaches_only_its_drive_c(self):
         # D:, which holds the program, cannot be written, the starter's drive is gone; C:
-        # follows symbolic links, also out of it; the names written are upper-case 8.3.
-        outside = os.path.join(self.dir, "outside")
-        os.mkdir(outside)
-        with open(os.path.join(outside, "OUT.TXT"), "w") as f:
-            f.write("A")
-        os.symlink(outside, os.path.join(self.dir, "LINK"))
+        # follows the symbolic links at its top, wherever they lead, and links deeper in
+        # only inside the current directory (DOSBox is confined to it and to what the
+        # links at its top name); the names written are upper-case 8.3.
+        inside = os.path.join(self.dir, "inside")
+        outside = tempfile.mkdtemp(prefix="mivo-dos-outside-")
+        self.addCleanup(shutil.rmtree, outside, True)
+        for folder in (inside, outside):
+            os.makedirs(folder, exist_ok=True)
+            with open(os.path.join(folder, "OUT.TXT"), "w") as f:
+                f.write("A")
+        os.symlink(inside, os.path.join(self.dir, "LINK"))
+        os.mkdir(os.path.join(self.dir, "SUB"))
+        os.symlink(outside, os.path.join(self.dir, "SUB", "AWAY"))
+        top = tempfile.mkdtemp(prefix="mivo-dos-top-")
+        self.addCleanup(shutil.rmtree, top, True)
+        os.symlink(top, os.path.join(self.dir, "TOP"))
         self.write("reach.c", REACH_C)
         proc = self.mivo_dos("run", "--mivo", MIVO, "reach.c")
-        self.assertEqual((proc.returncode, proc.stdout, proc.stderr),
-                         (0, b"D: refused\r\nE: none\r\nread through LINK: 65\r\n", b""))
-        self.assertEqual(sorted(os.listdir(outside)), ["NEW.TXT", "OUT.TXT"])
+        expected = (b"D: refused\r\nE: none\r\nread through LINK: 65\r\n"
+                    + (b"AWAY\\OUT.TXT: refused\r\nAWAY\\NEW.TXT: refused\r\n"
+                       if confine.available() else
+                       b"AWAY\\OUT.TXT: there\r\nAWAY\\NEW.TXT: written\r\n")
+                    + b"TOP\\NEW.TXT: written\r\n")
+        self.assertEqual((proc.returncode, proc.stdout, proc.stderr), (0, expected, b""))
+        self.assertEqual(sorted(os.listdir(inside)), ["NEW.TXT", "OUT.TXT"])
+        if confine.available():
+            self.assertEqual(sorted(os.listdir(outside)), ["OUT.TXT"])
+        self.assertEqual(os.listdir(top), ["NEW.TXT"])
+
+    def test_dosbox_is_confined(self):
+        # What a DOSBox run may reach, tried by a shell under the same confinement: beneath
+        # the folders it is given, the system's files to read, nothing else, and no TCP.
+        if not confine.available():
+            if os.environ.get("CI") == "true":
+                self.fail("the kernel has no Landlock: DOSBox would run unconfined")
+            self.skipTest("the kernel has no Landlock")
+        given = os.path.join(self.dir, "given")
+        other = tempfile.mkdtemp(prefix="mivo-dos-other-")
+        self.addCleanup(shutil.rmtree, other, True)
+        os.mkdir(given)
+        for folder in (given, other):
+            with open(os.path.join(folder, "f"), "w") as f:
+                f.write("x")
+        listener = socket.socket()
+        listener.bind(("127.0.0.1", 0))
+        listener.listen(1)
+        self.addCleanup(listener.close)
+        port = listener.getsockname()[1]
+        tries = [  # (shell command, whether it may succeed)
+            (f"cat {given}/f", True), (f"echo y > {given}/g", True), ("cat /etc/hostname", True),
+            (f"cat {other}/f", False), (f"echo y > {other}/g", False), (f"rm {other}/f", False),
+            (f"echo y > {self.dir}/h", False),
+            (f"python3 -c 'import socket; socket.create_connection((\"127.0.0.1\", {port}))'",
+             False),
+        ]
+        for command, allowed in tries:
+            with self.subTest(command=command):
+                proc = subprocess.run(["sh", "-c", command], stdin=subprocess.DEVNULL,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                      preexec_fn=confine.confiner([given]), timeout=30)
+                self.assertEqual(proc.returncode == 0, allowed, command)
+        self.assertEqual(sorted(os.listdir(other)), ["f"])
 
     def test_run_in_folders_of_any_name(self):
         # C: is mounted whatever the current directory's name: Latin-1 and others not
