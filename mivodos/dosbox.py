@@ -345,6 +345,9 @@ def confined_to(stage):
         links = []
     given += [os.path.realpath(p) for p in links if os.path.exists(p)]
     read_only = [os.environ["XAUTHORITY"]] if os.environ.get("XAUTHORITY") else []
+    program = shutil.which("dosbox")
+    if program:  # a DOSBox installed outside the system's folders, with what lies beside it
+        read_only.append(os.path.dirname(os.path.realpath(program)))
     return confine.confiner(given, read_only)
 
 

@@ -624,7 +624,10 @@ class MivoDosTest(unittest.TestCase):
         os.mkdir(bin_dir)
         fake = os.path.join(bin_dir, "dosbox")
         with open(fake, "w") as f:
-            f.write(FAKE_DOSBOX.format(python=sys.executable, dosbox=shutil.which("dosbox")))
+            # DOSBox runs confined to the system's files and the run's folders: the fake
+            # one needs the system's Python (this one may live in a home folder).
+            python = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+            f.write(FAKE_DOSBOX.format(python=python, dosbox=shutil.which("dosbox")))
         os.chmod(fake, 0o755)
         self.write("echo.c", ECHO_C)
         env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"])
