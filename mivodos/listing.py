@@ -18,18 +18,23 @@ DIAGNOSTIC = re.compile(r"( *)/\\\r\n\*\*\*\* ([^\r\n]*)\r\n")
 MAX_READINGS = 32
 
 
+# Include files open one inside the other at most (mivo refuses an #include past them).
+MAX_INCLUDE_DEPTH = 101
+
+
 class Reading:
     """One way mivo may have read the files so far: the main file (index, next piece), the
-    file in the include slot (or None, with its next piece), and the pieces taken so far as a
-    chain (previous chain, (file, piece index)) for the final reading's places."""
+    include files open one inside the other as a tuple of (file, next piece), the innermost
+    last, and the pieces taken so far as a chain (previous chain, (file, piece index)) for
+    the final reading's places."""
 
-    __slots__ = ("main", "mpos", "inc", "ipos", "chain")
+    __slots__ = ("main", "mpos", "incs", "chain")
 
-    def __init__(self, main, mpos, inc, ipos, chain):
-        self.main, self.mpos, self.inc, self.ipos, self.chain = main, mpos, inc, ipos, chain
+    def __init__(self, main, mpos, incs, chain):
+        self.main, self.mpos, self.incs, self.chain = main, mpos, incs, chain
 
     def key(self):
-        return (self.main, self.mpos, id(self.inc), self.ipos)
+        return (self.main, self.mpos, tuple((id(f), p) for f, p in self.incs))
 
 
 def listed(piece):
@@ -49,7 +54,7 @@ class Walk:
     def __init__(self, text, mains, includes):
         self.mains = mains
         self.includes = includes
-        readings = [self._settle(Reading(0, 0, None, 0, None))]
+        readings = [self._settle(Reading(0, 0, (), None))]
         kinds = []  # (kind, start, end, message, column), the same for every reading
         diagnostics = {m.start(): m for m in DIAGNOSTIC.finditer(text)}
         starts = sorted(diagnostics)
@@ -147,31 +152,36 @@ class Walk:
         return True
 
     def _next(self, r):
-        if r.inc is not None:
-            return r.inc, r.ipos
+        if r.incs:
+            return r.incs[-1]
         return self.mains[r.main], r.mpos
 
     def _settle(self, r):
-        """Steps over the ends of files: the include slot empties, the next main file opens."""
+        """Steps over the ends of files: an include file that has ended gives way to the one
+        that included it, a main file that has ended to the next one."""
         while True:
-            if r.inc is not None:
-                if r.ipos < len(r.inc.pieces):
-                    return r
-                r.inc = None
+            while r.incs and r.incs[-1][1] >= len(r.incs[-1][0].pieces):
+                r.incs = r.incs[:-1]
+            if r.incs:
+                return r
             if r.main >= len(self.mains) or r.mpos < len(self.mains[r.main].pieces):
                 return r
             r.main, r.mpos = r.main + 1, 0
 
     def _take(self, r, f, i):
         """The readings after taking piece i of f: on, and, after an "#include" line, also
-        with the named file in the include slot (or the slot emptied when there is none)."""
+        with the named file opened inside the one being read (when it opens, and the nest
+        is not full)."""
         chain = (r.chain, (f, i))
-        mpos, ipos = (r.mpos, r.ipos + 1) if r.inc is not None else (r.mpos + 1, r.ipos)
+        if r.incs:
+            mpos, incs = r.mpos, r.incs[:-1] + ((r.incs[-1][0], r.incs[-1][1] + 1),)
+        else:
+            mpos, incs = r.mpos + 1, ()
         after = []
         inc = self.includes.get((f, i))
-        if inc is not None:
-            after.append(self._settle(Reading(r.main, mpos, inc.target, 0, chain)))
-        after.append(self._settle(Reading(r.main, mpos, r.inc, ipos, chain)))
+        if inc is not None and inc.target is not None and len(r.incs) < MAX_INCLUDE_DEPTH:
+            after.append(self._settle(Reading(r.main, mpos, incs + ((inc.target, 0),), chain)))
+        after.append(self._settle(Reading(r.main, mpos, incs, chain)))
         return after
 
     @staticmethod

@@ -237,10 +237,25 @@ def programs(scratch):
         yield out, ["prog.c"]
 
 
+def plain_folder(directory, scratch):
+    """A folder in which a plain mivo run opens what mivo-dos opens: the program's folder's
+    files, and the C library's headers where the folder has none of that name (mivo opens
+    an include name as written, with no search)."""
+    folder = os.path.join(scratch, "plain")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.mkdir(folder)
+    for source in (Path(directory), ROOT / "doslib" / "libc"):
+        for entry in source.iterdir():
+            link = os.path.join(folder, entry.name)
+            if entry.is_file() and not os.path.lexists(link):
+                os.symlink(entry.resolve(), link)
+    return folder
+
+
 def check(mivo, directory, names, scratch):
     """The faults found for one program, as text."""
-    plain = subprocess.run([mivo] + names, cwd=directory, stdin=subprocess.DEVNULL,
-                           capture_output=True, timeout=60)
+    plain = subprocess.run([mivo] + names, cwd=plain_folder(directory, scratch),
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
     shown = len(re.findall(rb"^\*\*\*\* ", plain.stderr, re.M))
     asm = os.path.join(scratch, "out.asm")
     if os.path.exists(asm):
