@@ -19,7 +19,7 @@ from .diagnostics import ReportedError
 from .errors import BuildError
 from .link import link, write_file, write_program
 from .linkmsg import Module, check_kinds, symbol_places
-from .objects import ObjectFile, add_marker, dependency_rule, form_of, marker
+from .objects import ObjectFile, add_marker, dependency_rule, marker
 
 
 def is_asm(name):
@@ -213,23 +213,14 @@ def compile_source(source, opts, layout, mivo, work, exe, log):
     return Compiled(module, program.layout.files_read(), nasm)
 
 
-def take_object(path, library_id, work, exe, log):
-    """An object of an earlier build -c, checked (objects.ObjectFile), in the work folder as
-    it is or assembled again for this form of program."""
+def take_object(path, library_id, work):
+    """An object of an earlier build -c, checked (objects.ObjectFile), copied into the work
+    folder (where every object has a name that each tool takes)."""
     found = ObjectFile(path, library_id)
     obj = work.object_path(path)
-    if found.fits(exe):
-        shutil.copyfile(path, obj)
-    else:
-        if log:
-            log(f"{path} was assembled for a .COM program: assembling it again for a .EXE")
-        asm = os.path.splitext(obj)[0] + ".ASM"
-        with open(asm, "w", encoding="latin-1", newline="") as f:
-            f.write(found.asm_text)
-        assemble(asm, obj, exe=exe, log=log)
+    shutil.copyfile(path, obj)
     return Module(obj, found.source, found.asm_text,
-                  found.places if found.kind == "c" else None,
-                  names=[found.nasm, os.path.splitext(obj)[0] + ".nasm"])
+                  found.places if found.kind == "c" else None, names=[found.nasm])
 
 
 def headers_for_rule(opts, layout, headers):
@@ -300,8 +291,7 @@ def compile_only(opts, layout, log):
             refuse_overwrite(target, target, compiled.headers, "a header the source includes")
             module = compiled.module
             data = marker(source, "c" if module.places is not None else "asm", library_id,
-                          form_of(compiled.nasm, False), module.asm_text, module.places,
-                          compiled.nasm)
+                          module.asm_text, module.places, compiled.nasm)
             marked = os.path.splitext(module.obj)[0] + "-marked.o"
             add_marker(module.obj, marked, data, folder)
             with open(marked, "rb") as f:
@@ -355,7 +345,7 @@ def build(opts, layout, log=None):
         for source in opts.sources:
             try:
                 if is_object(source):
-                    modules.append(take_object(source, library_id, work, exe, log))
+                    modules.append(take_object(source, library_id, work))
                     continue
                 compiled = compile_source(source, opts, layout, mivo, work, exe, log)
             except ReportedError:

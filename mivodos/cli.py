@@ -173,7 +173,8 @@ def split_run_words(opts):
     words = list(opts.args)
     sources = [opts.program]
     if not opts.program.lower().endswith((".com", ".exe")):
-        while words and words[0] != "--" and (is_asm(words[0]) or words[0].lower().endswith(".c")):
+        while words and words[0] != "--" and (is_asm(words[0]) or
+                                              words[0].lower().endswith((".c", ".o"))):
             sources.append(words.pop(0))
     if words and words[0] == "--":
         words.pop(0)

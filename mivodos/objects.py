@@ -2,13 +2,12 @@
 
 An object of `-c` is the module's ELF object as nasm wrote it with one more section,
 SECTION (not loaded, dropped by the linker scripts), that names what made it: the version of
-mivo-dos, the build id of the C library it was compiled against (library.build_id), the form
-it was assembled for, the module's MASM text, and where in the C source each assembly name
-is first used and defined (so that a link error is still told at FILE:LINE). A build that
-links an object made by another mivo-dos or against another build of the C library refuses
-it with a message; one assembled for a .COM program that a .EXE program takes (its code
-loads the data segment's paragraph, which DOS relocates only in a .EXE) is assembled again
-from its MASM text, as is every object for the form it is linked into.
+mivo-dos, the build id of the C library it was compiled against (library.build_id), the
+module's MASM text, and where in the C source each assembly name is first used and defined
+(so that a link error is still told at FILE:LINE). A build that links an object made by
+another mivo-dos or against another build of the C library refuses it with a message. The
+object is assembled for a .COM program, and is the same in a .EXE: there too the code
+segment starts the load image, so the paragraph of DATA counted from CS is right.
 """
 
 import json
@@ -25,24 +24,12 @@ from .process import missing_tool
 SECTION = ".mivo-dos"
 MAGIC = b"mivo-dos object\n"
 FORMAT = 1
-# Forms: "com" an object assembled for a .COM program whose code loads the paragraph of DATA
-# (which differs in a .EXE); "any" one without such a load, the same in both.
-DATA_LOAD = "__mivo_dseg"
 
-
-def form_of(nasm_path, exe):
-    """The form of the object assembled from nasm_path (for exe or not)."""
-    with open(nasm_path, encoding="latin-1") as f:
-        uses = DATA_LOAD in f.read()
-    return ("exe" if exe else "com") if uses else "any"
-
-
-def marker(source, kind, library_id, form, asm_text, places, nasm):
+def marker(source, kind, library_id, asm_text, places, nasm):
     """The bytes of the marker section. places: {assembly name: {"use": line, "def": line}}
     with each line [file name, number, text, code view] or None; nasm: the name of the file
     assembled (ld names the object by it in its messages)."""
-    info = {"format": FORMAT, "mivo-dos": VERSION, "library": library_id, "form": form,
-            "source": source, "kind": kind, "asm": asm_text, "places": places, "nasm": nasm}
+    info = {"format": FORMAT, "mivo-dos": VERSION, "library": library_id, "source": source, "kind": kind, "asm": asm_text, "places": places, "nasm": nasm}
     return MAGIC + zlib.compress(json.dumps(info).encode("utf-8", "surrogateescape"), 6)
 
 
@@ -89,7 +76,7 @@ def elf_section(data, name):
 
 class ObjectFile:
     """A mivo-dos object named on the command line, read and checked: source (its C or .asm
-    file as named when compiled), kind ("c" or "asm"), form, asm_text, places, nasm."""
+    file as named when compiled), kind ("c" or "asm"), asm_text, places, nasm."""
 
     def __init__(self, path, library_id):
         self.path = path
@@ -122,13 +109,9 @@ class ObjectFile:
                              f"(build {built_for[:12]}, this one is {library_id[:12]}): "
                              f"{again}")
         self.source, self.kind = source, info.get("kind", "c")
-        self.form, self.asm_text = info.get("form", "com"), info.get("asm", "")
+        self.asm_text = info.get("asm", "")
         self.places = info.get("places") or {}
         self.nasm = info.get("nasm", "")
-
-    def fits(self, exe):
-        """Whether the object as it is may be linked into a .COM (exe False) or .EXE."""
-        return self.form == "any" or self.form == ("exe" if exe else "com")
 
 
 def make_rule_word(name):
