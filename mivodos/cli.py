@@ -21,7 +21,7 @@ Builds DOS programs from C with mivo and Debian's tools, and runs them under DOS
 
   mivo-dos [build] [options] FILE.c... [FILE.asm...] [FILE.o...] [-o NAME.COM|NAME.EXE]
   mivo-dos [build] -c [options] FILE.c... [FILE.asm...]
-  mivo-dos run [options] FILE.c... [FILE.asm...]|PROG.COM|PROG.EXE [--] [ARGS...]
+  mivo-dos run [options] FILE.c... [FILE.asm...] [FILE.o...]|PROG.COM|PROG.EXE [--] [ARGS...]
   mivo-dos library DIR
 
 Exit status: 0 done (run: the program's own status), 1 a failed build or run, 2 a usage
@@ -118,7 +118,8 @@ def make_parser():
                                    "written. After -- every word is a file.")
     add_build_options(b)
     add_separate_options(b)
-    b.add_argument("sources", nargs="*", metavar="FILE", help="C files, then .asm files")
+    b.add_argument("sources", nargs="*", metavar="FILE",
+                   help="C, .asm and object (.o) files, in any order")
     r = sub.add_parser("run", help="build when given C, then run under DOSBox",
                        allow_abbrev=False,
                        description="Runs a DOS program under DOSBox, headless: our "

@@ -11,6 +11,7 @@ that is a failure."""
 
 import json
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -257,6 +258,29 @@ class ObjectsTest(unittest.TestCase):
             with self.subTest(names=names):
                 proc = self.mivo_dos("build", *names)
                 self.assertEqual((proc.returncode, proc.stderr), (1, from_c.stderr))
+
+    def test_more_objects_than_the_command_line_of_ld_would_hold(self):
+        # ld is given the objects in a file: with a stack of 128 pages the limit on a command
+        # line is 32 pages, which 3500 names in the build's folder pass while the short names
+        # on the command line of mivo-dos stay well within it.
+        self.write("empty.c", "")
+        proc = self.mivo_dos("build", "-c", "empty.c")
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        names = [f"{i}.o" for i in range(1, 3501)]
+        for name in names:
+            shutil.copy(os.path.join(self.dir, "empty.o"), os.path.join(self.dir, name))
+        self.write("main.c", 'main()\n{\n    puts("many");\n}\n')
+        limit = 32 * os.sysconf("SC_PAGE_SIZE")
+
+        def small_stack():
+            resource.setrlimit(resource.RLIMIT_STACK, (4 * limit, resource.RLIM_INFINITY))
+        proc = subprocess.run([sys.executable, MIVO_DOS, "build", "--mivo", MIVO, "-o",
+                               "MANY.EXE", "main.c"] + names, cwd=self.dir,
+                              env={"PATH": os.environ["PATH"]}, preexec_fn=small_stack,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+        self.assertEqual((proc.returncode, proc.stderr), (0, b""))
+        proc = self.mivo_dos("run", "MANY.EXE")
+        self.assertEqual((proc.returncode, proc.stdout), (0, b"many\r\n"))
 
     def test_keep_case(self):
         self.write("Prog.c", 'main()\n{\n    puts("kept");\n}\n')
