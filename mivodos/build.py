@@ -236,10 +236,16 @@ def headers_for_rule(opts, layout, headers):
     return names
 
 
-def write_rule(opts, layout, output, prerequisites, headers):
-    rule = dependency_rule(output, prerequisites + headers_for_rule(opts, layout, headers),
-                           phony=opts.phony)
-    write_file(dependency_file(opts, output), rule.encode("utf-8", "surrogateescape"))
+def write_rule(opts, layout, output, sources, headers):
+    """Writes the make rule of output, made from sources ((path, name) pairs) and headers;
+    never over one of them."""
+    rule_file = dependency_file(opts, output)
+    option = f"-MF {rule_file}" if opts.dep_file else f"the make rule {rule_file}"
+    refuse_overwrite(rule_file, option, sources, "one of the sources")
+    refuse_overwrite(rule_file, option, headers, "a header the source includes")
+    rule = dependency_rule(output, [n for _, n in sources] +
+                           headers_for_rule(opts, layout, headers), phony=opts.phony)
+    write_file(rule_file, rule.encode("utf-8", "surrogateescape"))
 
 
 def prepare_work(opts, spared):
@@ -274,8 +280,8 @@ def compile_only(opts, layout, log):
             raise BuildError(f"{seen[key]} and {source} both give {target}: compile them "
                              "one at a time, with -o naming each object")
         seen[key] = source
-        refuse_overwrite(target, target, [(s, s) for s in opts.sources],
-                         "one of the sources")
+        refuse_overwrite(target, f"-o {target}" if opts.output else target,
+                         [(s, s) for s in opts.sources], "one of the sources")
     mivo = layout.find_mivo(opts.mivo)
     library_id = library.build_id(layout, mivo)
     folder = prepare_work(opts, [t for _, t in targets])
@@ -288,7 +294,8 @@ def compile_only(opts, layout, log):
             except ReportedError:
                 failed = True  # the other files are compiled still, as a C compiler does
                 continue
-            refuse_overwrite(target, target, compiled.headers, "a header the source includes")
+            refuse_overwrite(target, f"-o {target}" if opts.output else target,
+                             compiled.headers, "a header the source includes")
             module = compiled.module
             data = marker(source, "c" if module.places is not None else "asm", library_id,
                           module.asm_text, module.places, compiled.nasm)
@@ -297,7 +304,7 @@ def compile_only(opts, layout, log):
             with open(marked, "rb") as f:
                 write_file(target, f.read())
             if opts.deps:
-                write_rule(opts, layout, target, [source], compiled.headers)
+                write_rule(opts, layout, target, [(source, source)], compiled.headers)
             if log:
                 log(f"wrote {target}")
     finally:
@@ -381,7 +388,7 @@ def build(opts, layout, log=None):
             # The map first: a build that fails at it leaves the program as it was.
             write_file(map_path, text.encode("latin-1"))
         if opts.deps:
-            write_rule(opts, layout, out, list(opts.sources), headers)
+            write_rule(opts, layout, out, sources, headers)
         write_program(elf, out, exe, folder, log=log)
     finally:
         finish_work(opts, folder)
