@@ -103,15 +103,13 @@ NOTES = (
 )
 COMPILED_NOTES = tuple((re.compile(p), block, text, fields) for p, block, text, fields in NOTES)
 
-# Notes at an earlier line that the line of a diagnostic conflicts with: (mivo's message,
-# the function that finds the earlier line and the note). The function takes the line, the
-# lines read before it and the message's text, and returns (earlier Line, note) or None.
 def extern_of_other_type(line, before):
-    """A definition whose type is not that of the extern declaration before it: the
-    declaration, with what the definition must be."""
+    """A definition whose type is not that of the extern declaration before it (of the
+    name as mivo sees it, its first 8 characters): the declaration, with what the
+    definition must be."""
     if line.depth != 0:
         return None
-    names = {d.name: d for d in declarations(line.code) if not d.extern}
+    names = {d.name[:8]: d for d in declarations(line.code) if not d.extern}
     if not names:
         return None
     declared = {}  # name -> the Line and Declarator of its extern declaration, or None
@@ -119,12 +117,13 @@ def extern_of_other_type(line, before):
         if not earlier.active or earlier.depth != 0 or earlier.directive:
             continue
         for d in declarations(earlier.code):
-            if d.name in names:
-                declared[d.name] = (earlier, d) if d.extern else None
-    for name, d in names.items():
-        found = declared.get(name)
+            if d.name[:8] in names:
+                declared[d.name[:8]] = (earlier, d) if d.extern else None
+    for key, d in names.items():
+        found = declared.get(key)
         if found is not None and found[1].type != d.type:
             earlier, e = found
+            name = e.name
             if e.type == "function":
                 return earlier, (f"{name} is declared here as a function ({e.spelled()}); "
                                  f"its definition must be one: {e.definition()}")
@@ -133,6 +132,9 @@ def extern_of_other_type(line, before):
     return None
 
 
+# Notes at an earlier line that the line of a diagnostic conflicts with: (mivo's message,
+# the function that finds the earlier line). The function takes the line and the lines read
+# before it, and returns (the earlier Line, the note) or None.
 EARLIER_NOTES = (
     ("already defined", extern_of_other_type),
 )
@@ -161,14 +163,16 @@ class Declarator:
             f"{self.base} {'*' * self.stars}{self.name}{'[]' if self.suffix == '[]' else ''}"
 
     def definition(self):
+        """A definition of the name of this type, as a note shows it."""
         if self.type == "function":
             return f"{self.name}(...) {{ ... }}"
-        return f"{self.base} {'*' * self.stars}{self.name}{'[...]' if self.suffix == '[]' else ''};"
+        size = "[...]" if self.suffix == "[]" else ""
+        return f"{self.base} {'*' * self.stars}{self.name}{size};"
 
 
 DECLARATION = re.compile(rf"^\s*(?P<extern>extern\b)?\s*(?P<type>{TYPE}\b)?(?P<rest>.*)$")
-DECLARATOR = re.compile(rf"^\s*(?P<stars>(?:\*\s*)*)(?P<name>{NAME})\s*(?P<suffix>\[[^\]]*\]|\([^)]*\))?"
-                        r"\s*(?:=.*)?$", re.S)
+DECLARATOR = re.compile(rf"^\s*(?P<stars>(?:\*\s*)*)(?P<name>{NAME})\s*"
+                        r"(?P<suffix>\[[^\]]*\]|\([^)]*\))?\s*(?:=.*)?$", re.S)
 
 
 def declarations(code):
@@ -203,6 +207,7 @@ def declarations(code):
 
 
 def function_definition(name, base):
+    """The Declarator of a function definition's head (base: the type written before it)."""
     return Declarator(name, base or "int", 0, "()", False, base or "")
 
 

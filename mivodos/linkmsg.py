@@ -292,7 +292,8 @@ def check_kinds(modules, first_name):
                 continue  # declared and never used: nothing is read or called wrongly
             if line is not None:
                 at = re.search(rf"\b{name}", line.code)
-                found.append((line.number, at.start() if at else 0, message(line, "error", text, first_name) +
+                found.append((line.number, at.start() if at else 0,
+                              message(line, "error", text, first_name) +
                               (message(line, "note", note, first_name) if note else "")))
             else:
                 found.append((0, 0, f"{m.label}: error: {text}\n" +

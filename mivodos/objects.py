@@ -25,11 +25,13 @@ SECTION = ".mivo-dos"
 MAGIC = b"mivo-dos object\n"
 FORMAT = 1
 
+
 def marker(source, kind, library_id, asm_text, places, nasm):
     """The bytes of the marker section. places: {assembly name: {"use": line, "def": line}}
     with each line [file name, number, text, code view] or None; nasm: the name of the file
     assembled (ld names the object by it in its messages)."""
-    info = {"format": FORMAT, "mivo-dos": VERSION, "library": library_id, "source": source, "kind": kind, "asm": asm_text, "places": places, "nasm": nasm}
+    info = {"format": FORMAT, "mivo-dos": VERSION, "library": library_id, "source": source,
+            "kind": kind, "asm": asm_text, "places": places, "nasm": nasm}
     return MAGIC + zlib.compress(json.dumps(info).encode("utf-8", "surrogateescape"), 6)
 
 
@@ -123,8 +125,9 @@ def make_rule_word(name):
 
 
 def dependency_rule(target, prerequisites, phony=False):
-    """The text of a make rule: target: the files it is made from, one a line; with phony, an empty rule for each prerequisite after the first (a header that is
-    removed then breaks no make run)."""
+    """The text of a make rule: target: the files it is made from, one a line; with phony,
+    an empty rule for each prerequisite after the first (a header that is removed then
+    breaks no make run)."""
     words = [make_rule_word(p) for p in prerequisites]
     text = make_rule_word(target) + ": " + " \\\n ".join(words) + "\n"
     if phony:

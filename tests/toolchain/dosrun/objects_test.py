@@ -205,8 +205,8 @@ class ObjectsTest(unittest.TestCase):
                         os.path.join(self.dir, "plain.asm")], check=True)
         self.write("text.o", "not an object\n")
         for lib, message in (
-                ("old.o", f"old.o: made by mivo-dos 0.9, not by this one ({VERSION}): compile lib.c "
-                          "again (mivo-dos build -c)"),
+                ("old.o", f"old.o: made by mivo-dos 0.9, not by this one ({VERSION}): "
+                          "compile lib.c again (mivo-dos build -c)"),
                 ("otherlib.o", "otherlib.o: compiled against another build of the C library "
                                "(build "),
                 ("plain.o", "plain.o: not an object of mivo-dos build -c; compile its source "
