@@ -114,6 +114,9 @@ class ObjectsTest(unittest.TestCase):
                 proc = self.mivo_dos("run", program)
                 self.assertEqual((proc.returncode, proc.stdout, proc.stderr),
                                  (0, b"parts 40 6\r\n", b""))
+        # run builds from objects too.
+        proc = self.mivo_dos("run", "prog.o", "lib.o", "Triple.asm")
+        self.assertEqual((proc.returncode, proc.stdout, proc.stderr), (0, b"parts 40 6\r\n", b""))
 
     def test_what_separate_compilation_does_not_take(self):
         self.program()
