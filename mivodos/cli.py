@@ -21,8 +21,9 @@ SUBCOMMANDS = ("build", "run", "library")
 DESCRIPTION = """\
 Builds DOS programs from C with mivo and Debian's tools, and runs them under DOSBox.
 
-  mivo-dos [build] [options] FILE.c... [FILE.asm...] [-o NAME.COM|NAME.EXE]
-  mivo-dos run [options] FILE.c... [FILE.asm...]|PROG.COM|PROG.EXE [--] [ARGS...]
+  mivo-dos [build] [options] FILE.c... [FILE.asm...] [FILE.o...] [-o NAME.COM|NAME.EXE]
+  mivo-dos [build] -c [options] FILE.c... [FILE.asm...]
+  mivo-dos run [options] FILE.c... [FILE.asm...] [FILE.o...]|PROG.COM|PROG.EXE [--] [ARGS...]
   mivo-dos library DIR
 
 Exit status: 0 done (run: the program's own status), 1 a failed build or run, 2 a usage
@@ -47,7 +48,8 @@ def listing_digit(text):
 def add_build_options(p):
     p.add_argument("-o", dest="output", metavar="NAME",
                    help="the program to write: NAME.COM, or NAME.EXE for an MZ executable "
-                        "(default: the first source's name in upper case, .COM)")
+                        "(default: the first source's name in upper case, .COM; with -c, the "
+                        "object)")
     p.add_argument("-no", dest="no_optimize", action="store_true",
                    help="compile without mivo's peephole optimizer")
     p.add_argument("-O", dest="opt_all", action="store_true",
@@ -69,6 +71,44 @@ def add_build_options(p):
                    help="show each step and the mivo banner")
 
 
+def add_separate_options(p):
+    """build's options of separate compilation and for make."""
+    p.add_argument("-c", dest="compile_only", action="store_true",
+                   help="compile each C and .asm file into an object file (prog.c gives "
+                        "prog.o, -o names it) and link nothing")
+    p.add_argument("-MD", dest="deps", action="store_const", const="all",
+                   help="also write a make rule of the files each output is made from (the "
+                        "headers it read too) beside it: prog.o gives prog.d")
+    p.add_argument("-MMD", dest="deps", action="store_const", const="user",
+                   help="as -MD, without the C library's headers")
+    p.add_argument("-MF", dest="dep_file", metavar="FILE",
+                   help="write the make rule to FILE (one output only; implies -MD)")
+    p.add_argument("-MP", dest="phony", action="store_true",
+                   help="an empty rule for each header too, so that a header removed "
+                        "breaks no make run")
+    p.add_argument("--keep-case", action="store_true",
+                   help="the default program name keeps the source's case: prog.c gives "
+                        "prog.com")
+
+
+def check_separate_options(opts, error):
+    """Calls error(message) for a combination of build's options that means nothing."""
+    if opts.dep_file is not None and opts.deps is None:
+        opts.deps = "all"
+    if opts.compile_only:
+        given = [s for s in opts.sources if s.lower().endswith(".o")]
+        if given:
+            error(f"-c compiles C and .asm files; {given[0]} is an object already")
+        if opts.output is not None and len(opts.sources) > 1:
+            error("-o with -c names the object of one source: give one file, or leave "
+                  "-o out (prog.c gives prog.o)")
+        if opts.dep_file is not None and len(opts.sources) > 1:
+            error("-MF with -c names the rule of one source: give one file, or leave -MF "
+                  "out (prog.c gives prog.d)")
+        if opts.map:
+            error("-c links nothing: --map needs a program")
+
+
 def make_parser():
     parser = Parser(prog=PROG, description=DESCRIPTION, allow_abbrev=False,
                     formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -77,13 +117,17 @@ def make_parser():
     # The files are checked by main: after -- they may start with '-' (which argparse's
     # parse_intermixed_args does not take as a positional).
     b = sub.add_parser("build", help="build a .COM or .EXE program", allow_abbrev=False,
-                       usage=f"{PROG} build [options] FILE.c... [FILE.asm...] "
+                       usage=f"{PROG} build [options] FILE.c... [FILE.asm...] [FILE.o...] "
                              "[-o NAME.COM|NAME.EXE] [-- FILE...]",
-                       description="Builds a DOS program: the C files compiled by mivo in one "
-                                   "run, each .asm file a module of its own, the C library "
-                                   "and the run-time library. After -- every word is a file.")
+                       description="Builds a DOS program: each C file compiled by a mivo run "
+                                   "of its own into a module, each .asm file a module of its "
+                                   "own, the objects of earlier builds with -c, the C library "
+                                   "and the run-time library. With -c, only the objects are "
+                                   "written. After -- every word is a file.")
     add_build_options(b)
-    b.add_argument("sources", nargs="*", metavar="FILE", help="C files, then .asm files")
+    add_separate_options(b)
+    b.add_argument("sources", nargs="*", metavar="FILE",
+                   help="C, .asm and object (.o) files, in any order")
     r = sub.add_parser("run", help="build when given C, then run under DOSBox",
                        allow_abbrev=False,
                        description="Runs a DOS program under DOSBox, headless: our "
@@ -168,7 +212,8 @@ def split_run_words(opts):
     words = list(opts.args)
     sources = [opts.program]
     if not opts.program.lower().endswith((".com", ".exe")):
-        while words and words[0] != "--" and (is_asm(words[0]) or words[0].lower().endswith(".c")):
+        while words and words[0] != "--" and (is_asm(words[0]) or
+                                              words[0].lower().endswith((".c", ".o"))):
             sources.append(words.pop(0))
     if words and words[0] == "--":
         words.pop(0)
@@ -359,6 +404,7 @@ def dispatch(argv):
         opts.sources += files
         if not opts.sources:
             build_parser.error("name a C file to build")
+        check_separate_options(opts, build_parser.error)
         opts.command = "build"
     else:
         after_dashes = []

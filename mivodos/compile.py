@@ -1,5 +1,5 @@
-"""Compiling C with mivo: one mivo run over the program's C files, its diagnostics as
-FILE:LINE errors.
+"""Compiling C with mivo: one mivo run over C files (a build gives it one C file at a time),
+its diagnostics as FILE:LINE errors.
 
 mivo runs in a directory of its own where the program's includes are found (includes.py),
 with its listing in the output (-l1), which places every diagnostic and every line of code

@@ -107,6 +107,9 @@ class Program:
             if note and (index, note) not in noted:
                 noted.add((index, note))
                 body += message(line, "note", note, fallback_name)
+            earlier = hints.earlier_note(text, line, self.lines[:index]) if line else None
+            if earlier is not None:
+                body += message(earlier[0], "note", earlier[1], fallback_name)
             out.append((-1 if index is None else index, len(out), body))
         order = {id(line): i for i, line in enumerate(self.lines)}
         library = os.path.realpath(self.layout.header_dir or "/nonexistent") + os.sep

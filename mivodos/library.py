@@ -6,7 +6,9 @@ The compiled library is a folder with:
 - libmivo-no.a: the same compiled with -no (no peephole optimization), for builds with -no;
 - libmivo-O.a: the same with every rule of the optimizing pass (optimize.py), for builds
   with -O (a build with only some of the rules compiles its own copy);
-- mivort.o and mivort-exe.o: the run-time library assembled for a .COM and for a .EXE program.
+- mivort.o and mivort-exe.o: the run-time library assembled for a .COM and for a .EXE program;
+- build-id: the library's build id (build_id), which every object of `mivo-dos build -c`
+  records, so that an object compiled against another build of the library is not linked.
 
 `mivo-dos library DIR` writes it (the build does, with the project's mivo). A build takes it
 from beside the compiler (build tree) or from the installation. In the source tree a library
@@ -16,11 +18,13 @@ itself.
 """
 
 import fcntl
+import hashlib
 import os
 import re
 import subprocess
 from pathlib import Path
 
+from . import VERSION
 from . import optimize as optpass
 from .assemble import assemble
 from .compile import compile_c
@@ -31,6 +35,31 @@ from .process import run
 ARCHIVES = {True: "libmivo.a", False: "libmivo-no.a"}  # by optimize
 OPT_ARCHIVE = "libmivo-O.a"  # mivo's peephole optimizer and every rule of optimize.py
 RUNTIMES = {False: "mivort.o", True: "mivort-exe.o"}  # by exe
+BUILD_ID = "build-id"
+_ids = {}  # build ids computed in this run, by compiler
+
+
+def build_id(layout, mivo):
+    """The build id of the C library a build with this compiler links: in the source tree a
+    digest of what the library is made from (mivo-dos's version, the compiler, the C
+    library's sources and headers, the run-time library, the translator), installed the one
+    recorded beside the compiled library when it was written."""
+    if layout.installed:
+        try:
+            with open(layout.compiled_lib / BUILD_ID, encoding="ascii") as f:
+                return f.read().strip()
+        except (OSError, UnicodeDecodeError):
+            return "unknown"
+    key = os.path.abspath(mivo)
+    if key not in _ids:
+        digest = hashlib.sha256(f"mivo-dos {VERSION}\n".encode())
+        for path in sorted(layout.library_inputs() + [Path(mivo)], key=lambda p: p.name):
+            digest.update(f"{path.name}\n".encode())
+            with open(path, "rb") as f:
+                data = f.read()
+            digest.update(f"{len(data)}\n".encode() + data)
+        _ids[key] = digest.hexdigest()[:32]
+    return _ids[key]
 
 
 def compile_archive(layout, mivo, optimize, work, archive, log=None, rules=None):
@@ -80,6 +109,9 @@ def write_library(layout, mivo, out_dir, log=None):
     os.replace(out_dir / (OPT_ARCHIVE + ".new"), out_dir / OPT_ARCHIVE)
     for exe, name in RUNTIMES.items():
         assemble(layout.runtime_asm, str(out_dir / name), exe=exe, log=log)
+    with open(out_dir / (BUILD_ID + ".new"), "w", encoding="ascii") as f:
+        f.write(build_id(layout, mivo) + "\n")
+    os.replace(out_dir / (BUILD_ID + ".new"), out_dir / BUILD_ID)
 
 
 def up_to_date(layout, path, mivo):
@@ -100,7 +132,7 @@ def refresh(layout, mivo, lib_dir, log=None):
     that cannot be done there (installed, or the folder cannot be written)."""
     if layout.installed:
         return False
-    names = list(ARCHIVES.values()) + [OPT_ARCHIVE] + list(RUNTIMES.values())
+    names = list(ARCHIVES.values()) + [OPT_ARCHIVE] + list(RUNTIMES.values()) + [BUILD_ID]
     try:
         lib_dir.mkdir(exist_ok=True)
         with open(lib_dir / ".lock", "w") as lock:

@@ -6,7 +6,7 @@
 Every NAME.c in DIR (or, with --src, every NAME.out in DIR whose NAME.c is in the --src
 folder) is a test; FILTER words keep only the names that contain one of them:
 
-- NAME.srcs (optional): one line of further source files (.c compiled in the same mivo run,
+- NAME.srcs (optional): one line of further source files (each .c compiled by a mivo run of its own,
   .asm as modules of their own), named relative to DIR;
 - NAME.opts (optional): one line of further mivo-dos options (-l1, --timeout 2, -o X.EXE);
 - NAME.args (optional): one line, the program's arguments (the DOS command tail);

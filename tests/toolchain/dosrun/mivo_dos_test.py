@@ -901,8 +901,8 @@ class MivoDosTest(unittest.TestCase):
                 self.assertIn(b"from the program", data)
                 self.assertIn(b"from the module", data)
 
-    def test_as_many_c_files_as_mivo_takes(self):
-        # mivo takes every file named on its command line: 60 C files are one program.
+    def test_sixty_c_files(self):
+        # 60 C files, each compiled on its own, are one program.
         names = []
         for i in range(1, 61):
             names.append(self.write(f"f{i}.c", f"f{i}()\n{{\n    return {i};\n}}\n"))
@@ -911,32 +911,34 @@ class MivoDosTest(unittest.TestCase):
         proc = self.mivo_dos("run", "--mivo", MIVO, "main.c", *names)
         self.assertEqual((proc.returncode, proc.stdout, proc.stderr), (0, b"1830\r\n", b""))
 
-    def test_more_c_files_than_a_command_line_holds(self):
-        # Beyond the system's limit on a command line, one line says so. The limit is a
-        # quarter of the stack's, and at least 32 pages: with a stack of 128 pages, that. The names are a few characters shorter than
-        # those mivo is given, so that the command of mivo-dos still fits.
+    def test_as_many_c_files_as_a_command_line_holds(self):
+        # Each C file is compiled by a mivo run of its own, and ld reads the names of the
+        # objects from a file: the only limit is the system's on the command line of
+        # mivo-dos itself. With a stack of 128 pages that limit is 32 pages (it is a quarter
+        # of the stack's, and at least 32 pages): C files with long names fill nine tenths
+        # of it. File i calls the one before it: f0() is main's.
         page = os.sysconf("SC_PAGE_SIZE")
         limit = 32 * page
-
-        def length(names):
-            return sum(len(n) + 1 + 8 for n in names)  # the text and its pointer
-        count = 1
-        while length(f"@{i}.c" for i in range(1, count + 1)) < limit * 1.03:
-            count += 100
-        names = [str(i) for i in range(1, count + 1)]
-        self.assertLess(length(names) + 4096, limit)
-        for name in names:
-            open(os.path.join(self.dir, name), "w").close()
+        stem = "c" * 200
+        names = []
+        while sum(len(n) + 1 + 8 for n in names) < limit * 0.9:  # the text and its pointer
+            i = len(names) + 1
+            names.append(self.write(f"{stem}{i}.c",
+                                    f"f{i}()\n{{\n    return f{i - 1}() + {i};\n}}\n"))
+        count = len(names)
+        self.write("main.c", f'main()\n{{\n    printf("%u\\n", f{count}());\n}}\n'
+                             "f0()\n{\n    return 0;\n}\n")
 
         def small_stack():
             resource.setrlimit(resource.RLIMIT_STACK, (4 * limit, resource.RLIM_INFINITY))
-        proc = subprocess.run([sys.executable, MIVO_DOS, "build", "--mivo", MIVO] + names,
-                              cwd=self.dir, env={"PATH": os.environ["PATH"]},
+        proc = subprocess.run([sys.executable, MIVO_DOS, "build", "--mivo", MIVO, "main.c"]
+                              + names, cwd=self.dir, env={"PATH": os.environ["PATH"]},
                               preexec_fn=small_stack, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=120)
-        self.assertEqual((proc.returncode, proc.stderr.decode()), (1,
-                         f"mivo-dos: {count} C files make a longer command line than this "
-                         "system lets mivo be given: build the program from fewer files\n"))
+                              capture_output=True, timeout=300)
+        self.assertEqual((proc.returncode, proc.stderr), (0, b""))
+        proc = self.mivo_dos("run", "MAIN.COM")
+        self.assertEqual((proc.returncode, proc.stdout),
+                         (0, f"{count * (count + 1) // 2 % 65536}\r\n".encode()))
 
     def test_include_by_absolute_name(self):
         # As with a C compiler of the system: an absolute name is the file it names (within
