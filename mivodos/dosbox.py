@@ -371,13 +371,17 @@ def session(stage, conf_text, env, followers, deadline, errors_path, skip_splash
     else:
         with open(conf, "wb") as f:
             f.write(conf_text)
-    with open(errors_path, "wb") as errors:
-        proc = subprocess.Popen(["dosbox", "-conf", conf, "-noconsole"], cwd=stage,
-                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=errors, env=env, start_new_session=True,
-                                preexec_fn=lifetime.bound_to_us(confined_to(stage)))
+    proc = None
     timed_out = False
     try:
+        # A stop signal waits until DOSBox is started and known, so that it is stopped; the
+        # child takes the signals again (bound_to_us) before DOSBox runs.
+        preexec = lifetime.bound_to_us(confined_to(stage))
+        with open(errors_path, "wb") as errors, lifetime.signals_held():
+            proc = subprocess.Popen(["dosbox", "-conf", conf, "-noconsole"], cwd=stage,
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                    stderr=errors, env=env, start_new_session=True,
+                                    preexec_fn=preexec)
         if skip_splash:
             hand_over_settings(proc, conf, conf_text, deadline, interrupt=True)
         while proc.poll() is None:
@@ -388,7 +392,8 @@ def session(stage, conf_text, env, followers, deadline, errors_path, skip_splash
                 break
             time.sleep(POLL_SECONDS)
     finally:
-        stop(proc)
+        if proc is not None:
+            stop(proc)
     for f in followers:
         f.pump()
     if proc.returncode == -signal.SIGXFSZ:
