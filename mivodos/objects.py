@@ -14,12 +14,11 @@ import json
 import os
 import re
 import struct
-import subprocess
 import zlib
 
 from . import VERSION
 from .errors import BuildError
-from .process import missing_tool
+from .process import run
 
 SECTION = ".mivo-dos"
 MAGIC = b"mivo-dos object\n"
@@ -42,15 +41,7 @@ def add_marker(obj_path, out_path, data, work):
         f.write(data)
     cmd = ["objcopy", "--add-section", f"{SECTION}={blob}",
            "--set-section-flags", f"{SECTION}=contents,readonly", obj_path, out_path]
-    try:
-        proc = subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, timeout=60)
-    except FileNotFoundError:
-        raise missing_tool("objcopy")
-    except subprocess.TimeoutExpired:
-        raise BuildError("objcopy: timed out")
-    if proc.returncode != 0:
-        raise BuildError("objcopy failed:\n" + proc.stdout.decode("latin-1"))
+    run(cmd, "objcopy")
 
 
 def elf_section(data, name):
