@@ -8,7 +8,7 @@ import select
 import sys
 import time
 
-from . import VERSION, lifetime
+from . import VERSION, lifetime, terminal
 from .build import build, is_asm
 from .dosbox import TIMEOUT_STATUS, run_program
 from .errors import BuildError
@@ -91,6 +91,16 @@ def make_parser():
                         "standard input, with status 124 (default 60; none with --window)")
     r.add_argument("--window", action="store_true",
                    help="open a DOSBox window: keyboard and screen for the program")
+    r.add_argument("--screen", action="store_const", const="text",
+                   help="after the program's output, print the text screen it ended with "
+                        "(--screen=attr: each line followed by its attributes)")
+    # --screen=attr, as spelled_out rewrites it (a --screen with an optional value would
+    # take the program's name for its value).
+    r.add_argument("--screen-attr", dest="screen", action="store_const", const="attr",
+                   help=argparse.SUPPRESS)
+    r.add_argument("--screenshot", metavar="FILE.png",
+                   help="draw the screen the program ended with (text or mode 13h) into a "
+                        "PNG file")
     r.add_argument("program", metavar="FILE.c|PROG.COM|PROG.EXE")
     r.add_argument("args", nargs=argparse.REMAINDER, metavar="ARGS",
                    help="further C or .asm files, then (after --) the program's arguments")
@@ -114,6 +124,14 @@ def normalize(words):
             w = w.lower()
         out.append(w)
     return out
+
+
+SCREEN_FORMS = {"--screen=text": "--screen", "--screen=attr": "--screen-attr"}
+
+
+def spelled_out(words):
+    """run: --screen=text and --screen=attr as the parser takes them."""
+    return [SCREEN_FORMS.get(w, w) for w in words]
 
 
 def make_log(verbose):
@@ -154,12 +172,12 @@ def take_dashes(argv):
 
 # The options of mivo-dos run, which a program's argument without -- must not look like.
 OWN_OPTIONS = ("-o", "-no", "-v", "--verbose", "--map", "--keep", "--nolib", "--mivo",
-               "--timeout", "--window", "-h", "--help")
+               "--timeout", "--window", "--screen", "--screenshot", "-h", "--help")
 
 
 def is_own_option(word):
     return word.lower() in OWN_OPTIONS or re.fullmatch(r"-[lL][0-9]", word) is not None \
-        or word.startswith(("--timeout=", "--keep=", "--mivo="))
+        or word.startswith(("--timeout=", "--keep=", "--mivo=", "--screen=", "--screenshot="))
 
 
 class UsageError(Exception):
@@ -218,7 +236,13 @@ def command_run(opts, layout, log):
     """mivo-dos run: builds when given C (into a temporary folder unless -o names the
     program), then runs the program; its exit status."""
     sources, args = split_run_words(opts)
-    timeout = opts.timeout if opts.window else (opts.timeout or DEFAULT_TIMEOUT)
+    # At a terminal the keys typed are the program's keyboard (terminal.py); a person there
+    # has no time limit, as with --window.
+    interactive = not opts.window and terminal.is_terminal(0)
+    if opts.window and (opts.screen or opts.screenshot):
+        raise UsageError("--screen and --screenshot read the screen of a run without "
+                         "--window")
+    timeout = opts.timeout if opts.window or interactive else (opts.timeout or DEFAULT_TIMEOUT)
     if sources[0].lower().endswith((".com", ".exe")):
         program = sources[0]
         if not os.path.isfile(program):
@@ -241,7 +265,8 @@ def command_run(opts, layout, log):
             f"{os.path.basename(program)} was not started")
         return TIMEOUT_STATUS
     return run_program(program, args, stdin_data, timeout, window=opts.window, log=log,
-                       started=started)
+                       started=started, interactive=interactive, screen=opts.screen,
+                       screenshot=opts.screenshot)
 
 
 def main(argv=None):
@@ -301,7 +326,7 @@ def dispatch(argv):
     elif argv and argv[0] == "run":
         # mivo's options only before the program: what follows it is the program's.
         n = next((i for i, w in enumerate(argv[1:], 1) if not w.startswith("-")), len(argv))
-        argv = normalize(argv[:n]) + argv[n:]
+        argv = spelled_out(normalize(argv[:n])) + argv[n:]
     parser, build_parser = make_parser()
     if not argv:
         parser.print_usage(sys.stderr)

@@ -21,14 +21,17 @@ import signal
 import subprocess
 import sys
 import time
+from contextlib import contextmanager
 from pathlib import Path
 
-from . import lifetime
+from . import lifetime, screen as screens, terminal
 from .errors import BuildError
 from .process import missing_tool, run
 
 STARTER = Path(__file__).resolve().parent / "errto.nasm"
 ERR_FILE = "D:\\E"  # the program's standard error, as the starter names it
+KEY_FILE = "D:\\K"  # the keys typed at the terminal, as the starter reads them
+SCREEN_FILE = "D:\\S"  # the final screen, as the starter writes it
 
 TIMEOUT_STATUS = 124
 POLL_SECONDS = 0.01
@@ -135,12 +138,53 @@ def stop(proc):
             pass
 
 
+def starter_defines(interactive, screen_wanted):
+    """The starter's options: the keyboard fed from the terminal, the final screen kept."""
+    defines = []
+    if interactive:
+        defines.append(f"-DKEYFILE='{KEY_FILE}'")
+    if screen_wanted:
+        defines.append(f"-DSCREENFILE='{SCREEN_FILE}'")
+    return defines
+
+
+def show_screen(stage, screen, screenshot, stdout):
+    """--screen and --screenshot after the program has ended: the text screen printed after
+    the program's output (on a line of its own), the picture written."""
+    try:
+        with open(os.path.join(stage, "S"), "rb") as f:
+            shot = screens.Screen(f.read())
+    except FileNotFoundError:
+        raise BuildError("the program's screen could not be read (it did not end)")
+    if screen:
+        if not shot.is_text:
+            sys.stderr.write(f"mivo-dos: the program ended in video mode {shot.mode_name()}, "
+                             "not a text mode: no text screen to print (--screenshot draws "
+                             "it)\n")
+        else:
+            text = "\n".join(screens.text_lines(shot, screen == "attr")) + "\n"
+            try:
+                with open(os.path.join(stage, "OUT.TXT"), "rb") as f:
+                    f.seek(-1, os.SEEK_END)
+                    if f.read(1) != b"\n":
+                        text = "\n" + text
+            except OSError:  # no output, or none at all
+                pass
+            stdout.write(text.encode("utf-8"))
+            stdout.flush()
+    if screenshot:
+        screens.write_screenshot(shot, screenshot)
+
+
 def run_program(program, args, stdin_data, timeout, window=False, log=None, stdout=None,
-                started=None):
+                started=None, interactive=False, screen=None, screenshot=None):
     """Runs program (a .COM or .EXE file) with args under DOSBox and returns its exit status,
     or TIMEOUT_STATUS when it was stopped after timeout seconds (None: no limit), counted
     from started (time.monotonic(); default: now). stdin_data: the bytes of its standard
-    input (None: an empty one)."""
+    input (None: an empty one). interactive: the keys typed at the terminal (our standard
+    input) are the program's keyboard and its standard input (terminal.py). screen ("text"
+    or "attr") and screenshot (a PNG file's name): the final screen printed after the
+    program's output, drawn into that file."""
     if shutil.which("dosbox") is None:
         raise missing_tool("dosbox")
     if window and not (os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY")):
@@ -165,10 +209,12 @@ def run_program(program, args, stdin_data, timeout, window=False, log=None, stdo
             batch = ["@ECHO OFF", command, "CALL D:\\RC.BAT D:\\RC.TXT", "ECHO.",
                      "ECHO The program has ended.", "PAUSE"]
         else:
-            run(["nasm", "-f", "bin", f"-DERRFILE='{ERR_FILE}'", f"-DPROGRAM='D:\\{name}'",
-                 "-o", os.path.join(stage, "ERRTO.COM"), STARTER], "nasm (the starter)")
+            run(["nasm", "-f", "bin", f"-DERRFILE='{ERR_FILE}'", f"-DPROGRAM='D:\\{name}'"] +
+                starter_defines(interactive, screen or screenshot) +
+                ["-o", os.path.join(stage, "ERRTO.COM"), STARTER], "nasm (the starter)")
+            stdin_file = "" if interactive else " <D:\\IN.TXT"
             batch = ["@ECHO OFF",
-                     f"D:\\ERRTO.COM{' ' + tail if tail else ''} <D:\\IN.TXT >D:\\OUT.TXT",
+                     f"D:\\ERRTO.COM{' ' + tail if tail else ''}{stdin_file} >D:\\OUT.TXT",
                      "CALL D:\\RC.BAT D:\\RC.TXT"]
         with open(os.path.join(stage, "RUN.BAT"), "w", newline="") as f:
             f.write("\r\n".join(batch) + "\r\n")
@@ -184,13 +230,15 @@ def run_program(program, args, stdin_data, timeout, window=False, log=None, stdo
                               "standard error")]
         deadline = None if timeout is None else (started or time.monotonic()) + timeout
         errors_path = os.path.join(stage, "dosbox.err")
-        status = session(stage, conf_text, env, followers, deadline, errors_path, True)
-        if status is None and not os.path.exists(os.path.join(stage, "OUT.TXT")) and \
-                not os.path.exists(os.path.join(stage, "RC.TXT")):
-            # The program never started: this DOSBox took the early signal otherwise.
-            if log:
-                log("dosbox: again, with its start-up screen")
-            status = session(stage, conf_text, env, followers, deadline, errors_path, False)
+        with keyboard(interactive and not window, stage) as keys:
+            pumps = followers + keys
+            status = session(stage, conf_text, env, pumps, deadline, errors_path, True)
+            if status is None and not os.path.exists(os.path.join(stage, "OUT.TXT")) and \
+                    not os.path.exists(os.path.join(stage, "RC.TXT")):
+                # The program never started: this DOSBox took the early signal otherwise.
+                if log:
+                    log("dosbox: again, with its start-up screen")
+                status = session(stage, conf_text, env, pumps, deadline, errors_path, False)
         rc_path = os.path.join(stage, "RC.TXT")
         if status == TIMEOUT_STATUS and not os.path.exists(rc_path):
             # (With a window, a program that has ended waits only for its key.)
@@ -199,7 +247,10 @@ def run_program(program, args, stdin_data, timeout, window=False, log=None, stdo
             return TIMEOUT_STATUS
         try:
             with open(rc_path, "rb") as f:
-                return int(f.read().split()[0])
+                rc = int(f.read().split()[0])
+            if not window and (screen or screenshot):
+                show_screen(stage, screen, screenshot, stdout)
+            return rc
         except (FileNotFoundError, IndexError, ValueError):
             with open(errors_path, "rb") as f:
                 text = f.read().decode("latin-1").strip()
@@ -207,6 +258,18 @@ def run_program(program, args, stdin_data, timeout, window=False, log=None, stdo
                              + (f":\n{text}" if text else ""))
     finally:
         shutil.rmtree(stage, ignore_errors=True)
+
+
+@contextmanager
+def keyboard(wanted, stage):
+    """The terminal (our standard input) as the program's keyboard while DOSBox runs, when
+    wanted: a list with the terminal.Keyboard to pump, else an empty one."""
+    if not wanted:
+        yield []
+        return
+    keys = terminal.Keyboard(0, os.path.join(stage, "K"))
+    with terminal.raw(0):
+        yield [keys]
 
 
 def signal_pending(pid, signum):
@@ -307,7 +370,7 @@ def file_size_limit(followers):
     file of the program's own."""
     limit = resource.getrlimit(resource.RLIMIT_FSIZE)[0]
     for f in followers:
-        if limit != resource.RLIM_INFINITY and f.position >= limit:
+        if isinstance(f, Follower) and limit != resource.RLIM_INFINITY and f.position >= limit:
             return BuildError(f"cannot write the program's {f.what}: file size limit")
     return BuildError("DOSBox was stopped at the file size limit (ulimit -f) while the "
                       "program wrote a file")
