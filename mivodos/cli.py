@@ -129,6 +129,18 @@ def normalize(words):
 SCREEN_FORMS = {"--screen=text": "--screen", "--screen=attr": "--screen-attr"}
 
 
+VALUE_OPTIONS = ("-o", "--keep", "--mivo", "--timeout", "--screenshot")
+
+
+def program_index(argv):
+    """run: the index of the program's word (the first that is no option of mivo-dos's own
+    nor an option's value)."""
+    i = 1
+    while i < len(argv) and argv[i] != "--" and argv[i].startswith("-"):
+        i += 2 if argv[i] in VALUE_OPTIONS else 1
+    return i
+
+
 def spelled_out(words):
     """run: --screen=text and --screen=attr as the parser takes them."""
     return [SCREEN_FORMS.get(w, w) for w in words]
@@ -326,7 +338,9 @@ def dispatch(argv):
     elif argv and argv[0] == "run":
         # mivo's options only before the program: what follows it is the program's.
         n = next((i for i, w in enumerate(argv[1:], 1) if not w.startswith("-")), len(argv))
-        argv = spelled_out(normalize(argv[:n])) + argv[n:]
+        argv = normalize(argv[:n]) + argv[n:]
+        n = program_index(argv)
+        argv = spelled_out(argv[:n]) + argv[n:]
     parser, build_parser = make_parser()
     if not argv:
         parser.print_usage(sys.stderr)

@@ -100,7 +100,7 @@ _putca(c, a) int c, a;
 
 /* Writes c at the cursor and moves it on, to the next line after the last
    column; past the last line the screen scrolls up. As on the PC's text
-   screen '\n' moves down a line only, '\r' back to the first column, '\b'
+   screen '\n' moves down a line only, '\15' (CR) back to the first column, '\b'
    one column back (not past the first); '\a' (7) is not shown. Gives c. */
 putch(c) int c;
 {
@@ -112,7 +112,7 @@ putch(c) int c;
   w = _cols();
   h = _rows();
   if (c == '\n') ++y;
-  else if (c == '\r') x = 0;
+  else if (c == '\15') x = 0;
   else if (c == '\b') { if (x > 0) --x; }
   else if (c != 7) {
     _putca(c, _txattr);
@@ -127,7 +127,7 @@ putch(c) int c;
 }
 
 /* Writes the string with putch ('\n' does not go back to the first column:
-   write "\r\n"). Gives the last character written, 0 for an empty string. */
+   write "\15\n"). Gives the last character written, 0 for an empty string. */
 cputs(s) char *s;
 {
   int c;
