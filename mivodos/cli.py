@@ -84,11 +84,13 @@ def make_parser():
                                    "standard input goes to the program, its standard output "
                                    "and standard error come to ours as it writes them, its "
                                    "exit status is ours. C files are built first. The "
-                                   "current directory is the program's drive C:.")
+                                   "current directory is the program's drive C:. At a "
+                                   "terminal the keys typed are the program's keyboard.")
     add_build_options(r)
     r.add_argument("--timeout", type=float, metavar="S",
                    help="stop the program after S seconds, counted from the reading of its "
-                        "standard input, with status 124 (default 60; none with --window)")
+                        "standard input, with status 124 (default 60; none with --window "
+                        "or at a terminal)")
     r.add_argument("--window", action="store_true",
                    help="open a DOSBox window: keyboard and screen for the program")
     r.add_argument("--screen", action="store_const", const="text",
