@@ -185,7 +185,10 @@ def raw(fd):
 
 
 def is_terminal(fd=0):
+    """Whether fd is a terminal that this process may read keys from: one whose foreground
+    it is (a run in the background, mivo-dos run prog.c &, keeps an empty input, as a
+    change of the terminal's settings would stop it)."""
     try:
-        return os.isatty(fd)
+        return os.isatty(fd) and os.tcgetpgrp(fd) == os.getpgrp()
     except OSError:
         return False
