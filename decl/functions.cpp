@@ -29,7 +29,19 @@ DeclState state;
 auto& arg_bytes = state.arg_bytes;
 auto& arg_top = state.arg_top;
 
-// Enters the function's name, or takes over an implicit entry made by a call.
+// A declaration of an int function (`extern f();`, `int f();`) that is
+// waiting for its definition.
+bool declared_not_defined(SymbolRef entry) {
+  if (symbols::identity(entry) != Identity::IdFunction ||
+      symbols::data_type(entry) != DataType::TyInt) {
+    return false;
+  }
+  const Storage st = symbols::storage(entry);
+  return st == Storage::StExtern || (st == Storage::StGlobal && symbols::size(entry) != 0);
+}
+
+// Enters the function's name, or takes over an entry made by a call or by a
+// declaration (the size 0 marks it defined).
 void enter_function_name() {
   const SymbolRef entry = symbols::find_global(input::state.name_buffer);
   if (entry == symbols::kNoSymbol) {
@@ -37,6 +49,9 @@ void enter_function_name() {
                         symbols::Table::Global, Storage::StGlobal);
   } else if (symbols::storage(entry) == Storage::StImplicit) {
     symbols::set_storage(entry, Storage::StGlobal);
+  } else if (declared_not_defined(entry)) {
+    symbols::set_storage(entry, Storage::StGlobal);
+    symbols::set_size(entry, 0);
   } else {
     input::report_already_defined();
     // A function declared with a type keyword keeps its element size until

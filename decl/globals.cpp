@@ -39,9 +39,29 @@ std::int16_t entry_size(int element_size, Identity identity, std::int16_t dimens
   }
 }
 
+// What follows a declarator's name, read from the rest of the line without
+// moving the cursor: a function for '(', an array for '[', else the identity
+// the declarator has so far.
+Identity identity_ahead(Identity so_far) {
+  if (so_far != Identity::IdVariable) return so_far;
+  const char* rest = input::text_at_cursor();
+  while (*rest == ' ' || *rest == '\t') ++rest;
+  if (*rest == '(') return Identity::IdFunction;
+  if (*rest == '[') return Identity::IdArray;
+  return Identity::IdVariable;
+}
+
+// An extern declaration that a definition of the same type may complete.
+bool completes_extern(symbols::SymbolRef entry, Identity identity, DataType type) {
+  return symbols::storage(entry) == Storage::StExtern && symbols::identity(entry) == identity &&
+         symbols::data_type(entry) == type;
+}
+
 }  // namespace
 
-// name, *name, name[n], name[] and name(), separated by commas.
+// name, *name, name[n], name[] and name(), separated by commas. The
+// definition of a name declared extern before, with the same type, is that
+// name's definition; any other second declaration is already defined.
 void declare_global_list(DataType type, Storage storage) {
   const int element_size = symbols::element_size(type);
   for (;;) {
@@ -56,7 +76,13 @@ void declare_global_list(DataType type, Storage storage) {
     // The initializers below parse expressions; keep the name for the entry.
     char name[input::kNameBytes];
     std::memcpy(name, input::state.name_buffer, sizeof name);
-    if (symbols::find_global(name) != symbols::kNoSymbol) input::report_already_defined();
+    symbols::SymbolRef declared = symbols::find_global(name);
+    const Identity ahead = identity_ahead(identity);
+    const bool defines = storage == Storage::StGlobal && ahead != Identity::IdFunction;
+    if (declared != symbols::kNoSymbol && !(defines && completes_extern(declared, ahead, type))) {
+      input::report_already_defined();
+      declared = symbols::kNoSymbol;
+    }
     if (identity == Identity::IdVariable) {
       if (input::match_text("(")) {
         identity = Identity::IdFunction;
@@ -66,13 +92,24 @@ void declare_global_list(DataType type, Storage storage) {
         dimension = array_size();
       }
     }
+    // A declarator that continued on the next line turned out otherwise.
+    if (declared != symbols::kNoSymbol &&
+        (identity == Identity::IdFunction || !completes_extern(declared, identity, type))) {
+      input::report_already_defined();
+      declared = symbols::kNoSymbol;
+    }
     if (storage == Storage::StExtern) {
       codegen::declare_external(name, element_size, identity);
     } else if (identity != Identity::IdFunction) {
       emit_global_data(element_size, identity, dimension);
     }
-    symbols::add_symbol(name, identity, type, entry_size(element_size, identity, dimension), 0,
-                        symbols::Table::Global, storage);
+    const std::int16_t size = entry_size(element_size, identity, dimension);
+    if (declared != symbols::kNoSymbol) {
+      symbols::set_storage(declared, Storage::StGlobal);
+      symbols::set_size(declared, size);
+    } else {
+      symbols::add_symbol(name, identity, type, size, 0, symbols::Table::Global, storage);
+    }
     if (!input::match_text(",")) return;
   }
 }

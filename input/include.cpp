@@ -1,5 +1,5 @@
-// The #include line: one include slot, no nesting; a new #include replaces
-// the file being included.
+// The #include line: include files nest, each read to its end before the
+// file that included it goes on.
 #include "input/input.h"
 #include "input/input_internal.h"
 #include "output/output.h"
@@ -32,36 +32,31 @@ namespace {
 }  // namespace
 
 // Handles the rest of an #include line (the cursor stands after the
-// directive): opens the named file into the include slot, closing the one
-// it replaces, and discards the line.
+// directive): opens the named file and reads it next; when it ends, reading
+// resumes in the file that included it. Discards the line.
 void open_include() {
   skip_blanks();
   char name[kIncludeNameBytes];
   const bool fits = copy_include_name(name);
-  if (state.include_file != platform::kNoHandle) {
-    platform::close_file(state.include_file);
-    state.include_file = platform::kNoHandle;
-    ++state.include_chain;
-  } else {
-    state.include_chain = 0;
-  }
-  // A chain of includes that never returns to the source file (a file that
-  // includes itself) is cut off instead of running forever.
-  if (state.include_chain > kIncludeChainLimit) {
-    state.include_chain = 0;
+  // A file that includes itself would nest without end.
+  if (state.include_file != platform::kNoHandle && state.outer_count == kIncludeNestingLimit) {
     report_error("include nesting too deep");
     discard_line();
     return;
   }
-  if (fits) state.include_file = platform::open_file(name, platform::OpenMode::Read);
+  int handle = fits ? platform::open_file(name, platform::OpenMode::Read) : platform::kNoHandle;
   // The file the output goes to would be read back as it is written.
-  if (platform::same_open_file(state.include_file, output::options.output_file)) {
-    platform::close_file(state.include_file);
-    state.include_file = platform::kNoHandle;
+  if (platform::same_open_file(handle, output::options.output_file)) {
+    platform::close_file(handle);
+    handle = platform::kNoHandle;
   }
-  if (state.include_file == platform::kNoHandle) {
-    state.include_chain = 0;
+  if (handle == platform::kNoHandle) {
     report_error("open failure on include file");
+  } else {
+    if (state.include_file != platform::kNoHandle) {
+      state.outer_includes[state.outer_count++] = state.include_file;
+    }
+    state.include_file = handle;
   }
   discard_line();
 }

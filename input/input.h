@@ -16,6 +16,9 @@ namespace mivo::input {
 
 inline constexpr int kLineBytes = 128;
 inline constexpr int kNameBytes = 9;  // 8 significant characters and a zero byte
+// Include files read from include files, one inside the other: at most this
+// many below the one the source file includes.
+inline constexpr int kIncludeNestingLimit = 100;
 
 // The two line buffers and the cursor through which every scan reads.
 struct LineBuffer {
@@ -41,7 +44,11 @@ struct InputState {
   // The line buffers and the cursor, shared by every scan.
   LineBuffer line{};
   int source_file = platform::kNoHandle;   // handle of the main input, kNoHandle when closed
-  int include_file = platform::kNoHandle;  // the single include slot, kNoHandle when empty
+  int include_file = platform::kNoHandle;  // the include file being read, kNoHandle when none
+  // The include files that include it, outermost first: when include_file
+  // ends, reading resumes in the last of them after its #include line.
+  std::array<int, kIncludeNestingLimit> outer_includes{};
+  int outer_count = 0;
   bool end_of_input = false;               // set when no input file remains; never cleared
   bool preprocess_on = true;               // false only while an #asm block is copied
   // Scanner results and buffers.
@@ -64,8 +71,6 @@ struct InputState {
   // Building of clean_line.
   int clean_index = -1;         // index of the last character kept, -1 when empty
   bool clean_overflow = false;  // keep_char dropped a character of this line
-  // Number of #include replacements since reading last returned to the source file.
-  int include_chain = 0;
   // Opens the next input when the source file has ended; null for none.
   NextInputHook next_input_hook = nullptr;
 };

@@ -20,8 +20,6 @@ inline constexpr int kRawLineChars = 126;
 inline constexpr int kCleanLineChars = 127;
 // Room for an include file name and its zero byte.
 inline constexpr int kIncludeNameBytes = 30;
-// Include files opened one from another without returning to the source file.
-inline constexpr int kIncludeChainLimit = 100;
 
 // Sets cur_char and peek_char from the character at the cursor.
 void refresh_chars();

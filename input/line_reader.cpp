@@ -18,13 +18,14 @@ void refresh_chars() {
 
 namespace {
 
-// Ends the file the line was read from: the include slot empties (reading
-// resumes in the source file) or the source file is marked closed (the
-// next read opens the next input).
+// Ends the file the line was read from: reading resumes in the include file
+// that included it or in the source file, or the source file is marked
+// closed (the next read opens the next input).
 void end_current_file() {
   if (state.include_file != platform::kNoHandle) {
     platform::close_file(state.include_file);
-    state.include_file = platform::kNoHandle;
+    state.include_file = state.outer_count > 0 ? state.outer_includes[--state.outer_count]
+                                               : platform::kNoHandle;
   } else {
     platform::close_file(state.source_file);
     state.source_file = platform::kNoHandle;

@@ -16,11 +16,14 @@ def assemble(asm_path, obj_path, exe=False, generated=False, log=None):
         text = f.read().decode("latin-1")
     if log:
         log(f"masm2nasm {asm_path}")
+    # The file's name as the Latin-1 text is written: its own bytes in nasm's %line lines,
+    # whatever its encoding.
+    name = os.fsencode(asm_path).decode("latin-1")
     try:
-        result = masm2nasm.translate_text(str(asm_path), text, relocatable=exe)
+        result = masm2nasm.translate_text(name, text, relocatable=exe)
     except masm2nasm.TranslateError as err:
         hint = "\n(mivo-dos --keep DIR keeps the file to look at)" if generated else ""
-        raise BuildError(str(err) + hint)
+        raise BuildError(str(err).replace(name, str(asm_path)) + hint)
     with open(nasm_path, "w", encoding="latin-1") as f:
         f.write(result)
     run(["nasm", "-f", "elf32", "-o", str(obj_path), nasm_path], f"nasm {asm_path}", log=log)

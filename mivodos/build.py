@@ -1,6 +1,9 @@
-"""The build: the program's C files compiled by mivo in one run (one module), each .asm file a
-module of its own, every module translated and assembled, then linked after them the C
-library and, last, the run-time library, into a .COM or .EXE program."""
+"""The build: each C file compiled by a mivo run of its own into a module, as each .asm file
+is one, every module translated and assembled; objects of an earlier `build -c` checked and
+taken as they are; then all of them linked, after them the C library and, last, the run-time
+library, into a .COM or .EXE program. With -c, each C and .asm file becomes an object file
+(objects.py) and nothing is linked; -MD writes the make rule of what each output was made
+from."""
 
 import os
 import re
@@ -8,27 +11,51 @@ import shutil
 import sys
 from pathlib import Path
 
-from . import library, lifetime
+from . import library, lifetime, optimize
 from .assemble import assemble
 from .compile import TRANSLATE_ERROR, compile_c, translate_error
 from .diagnostics import ReportedError
 from .errors import BuildError
 from .link import link, write_file, write_program
-from .linkmsg import Module
+from .linkmsg import Module, check_kinds, symbol_places
+from .objects import ObjectFile, add_marker, dependency_rule, marker
 
 
 def is_asm(name):
     return name.lower().endswith(".asm")
 
 
+def is_object(name):
+    return name.lower().endswith(".o")
+
+
 def is_exe(name):
     return name.lower().endswith(".exe")
 
 
-def default_output(sources):
+def default_output(sources, keep_case=False):
     """HELLO.COM for hello.c: the first source's base name in upper case, in the current
-    directory."""
-    return os.path.splitext(os.path.basename(sources[0]))[0].upper() + ".COM"
+    directory; with keep_case the name as it is, .com in lower case (hello.com)."""
+    stem = os.path.splitext(os.path.basename(sources[0]))[0]
+    return stem + ".com" if keep_case else stem.upper() + ".COM"
+
+
+def object_name(source):
+    """The object file that -c writes for a source: its base name with .o, in the current
+    directory (prog.c gives prog.o)."""
+    return os.path.splitext(os.path.basename(source))[0] + ".o"
+
+
+def map_name(out):
+    """The link map beside the program: NAME.MAP, or NAME.map for a program name whose
+    extension is in lower case."""
+    path = Path(out)
+    return str(path.with_suffix(".map" if path.suffix.islower() else ".MAP"))
+
+
+def dependency_file(opts, output):
+    """Where the make rule for output goes: -MF's file, else beside output with .d."""
+    return opts.dep_file or os.path.splitext(output)[0] + ".d"
 
 
 def asm_error(asm_path, err):
@@ -122,20 +149,241 @@ def list_keep(folder):
         pass  # the next build there then says which files it does not know
 
 
+def optimized(prog_asm, rules, cl_free, log=None):
+    """Runs the optimizing pass over the program's assembly: NAME-O.ASM beside NAME.ASM."""
+    out = os.path.splitext(prog_asm)[0] + "-O.ASM"
+    if log:
+        log(f"optimize {prog_asm} ({','.join(r for r in optimize.rule_names() if r in rules)})")
+    with open(prog_asm, encoding="latin-1", newline="") as f:
+        text = f.read()
+    with open(out, "w", encoding="latin-1", newline="") as f:
+        f.write(optimize.optimize_text(text, rules, cl_free))
+    return out
+
+
+def program_cl_free(opts, layout, mivo, asm_files):
+    """The external functions the program's calls may take as not reading CL: the C
+    library's (by the compiled library's symbols) less those CONTRACT.md lists as reading
+    it, and less every name one of the program's own .asm modules makes PUBLIC."""
+    if opts.nolib or mivo is None:
+        return set()
+    lib_dir = layout.library_dir(mivo)
+    names = set()
+    for name in (library.OPT_ARCHIVE, library.ARCHIVES[True]):
+        if (lib_dir / name).exists():
+            names = library.library_functions(lib_dir / name)
+            break
+    for a in asm_files:
+        try:
+            with open(a, encoding="latin-1") as f:
+                names -= set(re.findall(r"^\s*PUBLIC\s+([^\s;]+)", f.read(), re.M | re.I))
+        except OSError:
+            pass
+    return names - optimize.LIBRARY_CL_READERS
+
+
+def check_unoptimized(prog_asm, exe, work, program, err):
+    """A failed assembly of the optimized text: when mivo's own text assembles, the fault
+    is the pass's, and the message says so."""
+    try:
+        assemble(prog_asm, os.path.join(work, "unoptimized.o"), exe=exe)
+    except BuildError:
+        return
+    raise BuildError(f"the optimizing pass (-O) wrote assembly that does not assemble: {err}\n"
+                     "(build without -O, or find the rule with -O=RULE,RULE...; "
+                     "--keep DIR keeps the files)")
+
+
+class Work:
+    """The files of one build in its folder (temporary, or --keep's), named after the
+    sources so that every name is one that each tool takes."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.count = 0
+        self.asm_names = set()
+        self.cl_free = None  # for -O: the external functions known not to read CL
+
+    def object_path(self, name):
+        path = os.path.join(self.folder, f"{self.count:02d}_{work_stem(name)}.o")
+        self.count += 1
+        return path
+
+    def asm_path(self, source):
+        stem = work_stem(source).upper()
+        name = stem + ".ASM"
+        if name.lower() in self.asm_names:
+            name = f"{self.count:02d}_{name}"
+        self.asm_names.add(name.lower())
+        return os.path.join(self.folder, name)
+
+
+class Compiled:
+    """One source compiled: module (linkmsg.Module), headers ((path, name) of each file it
+    includes), nasm (the translated text's file)."""
+
+    def __init__(self, module, headers, nasm):
+        self.module, self.headers, self.nasm = module, headers, nasm
+
+
+def compile_source(source, opts, layout, mivo, work, exe, log):
+    """Compiles a C file (a mivo run of its own) or assembles an .asm file into an object in
+    the work folder. The errors are written to standard error and ReportedError raised."""
+    if is_asm(source):
+        obj = work.object_path(source)
+        try:
+            assemble(source, obj, exe=exe, log=log)
+        except BuildError as err:
+            raise asm_error(source, err)
+        with open(source, "rb") as f:
+            text = f.read().decode("latin-1")
+        nasm = os.path.splitext(obj)[0] + ".nasm"
+        return Compiled(Module(obj, source, text, names=[nasm]), [], nasm)
+    asm = work.asm_path(source)
+    mivo_options = (["-no"] if opts.no_optimize else []) + \
+                   ([f"-l{opts.listing}"] if opts.listing is not None else [])
+    if log:
+        log(" ".join(["mivo", source] + mivo_options))
+    program = compile_c(mivo, [source], mivo_options, asm, work=work.folder,
+                        header_dir=str(layout.include_dir))
+    if log and program.banner:
+        log(program.banner.rstrip("\n"), raw=True)
+    obj = work.object_path(asm)
+    rules = getattr(opts, "rules", None)
+    source_asm = asm
+    if rules is not None:
+        if work.cl_free is None:
+            work.cl_free = program_cl_free(opts, layout, mivo,
+                                           [s for s in opts.sources if is_asm(s)])
+        source_asm = optimized(asm, rules, work.cl_free, log)
+    try:
+        assemble(source_asm, obj, exe=exe, generated=opts.keep is None, log=log)
+    except BuildError as err:
+        if source_asm != asm:
+            check_unoptimized(asm, exe, work.folder, program, err)
+        raise translate_error(program, err, asm)
+    nasm = os.path.splitext(obj)[0] + ".nasm"
+    module = Module(obj, source, program.asm_text, symbol_places(program), names=[nasm])
+    return Compiled(module, program.layout.files_read(), nasm)
+
+
+def take_object(path, library_id, work):
+    """An object of an earlier build -c, checked (objects.ObjectFile), copied into the work
+    folder (where every object has a name that each tool takes)."""
+    found = ObjectFile(path, library_id)
+    obj = work.object_path(path)
+    shutil.copyfile(path, obj)
+    return Module(obj, found.source, found.asm_text,
+                  found.places if found.kind == "c" else None, names=[found.nasm])
+
+
+def headers_for_rule(opts, layout, headers):
+    """The names of the headers for a make rule: all of them (-MD), or without the C
+    library's (-MMD)."""
+    names = []
+    library_dir = os.path.realpath(layout.include_dir) + os.sep
+    for path, name in headers:
+        if opts.deps == "user" and os.path.realpath(path).startswith(library_dir):
+            continue
+        if name not in names:
+            names.append(name)
+    return names
+
+
+def write_rule(opts, layout, output, sources, headers):
+    """Writes the make rule of output, made from sources ((path, name) pairs) and headers;
+    never over one of them."""
+    rule_file = dependency_file(opts, output)
+    option = f"-MF {rule_file}" if opts.dep_file else f"the make rule {rule_file}"
+    refuse_overwrite(rule_file, option, sources, "one of the sources")
+    refuse_overwrite(rule_file, option, headers, "a header the source includes")
+    rule = dependency_rule(output, [n for _, n in sources] +
+                           headers_for_rule(opts, layout, headers), phony=opts.phony)
+    write_file(rule_file, rule.encode("utf-8", "surrogateescape"))
+
+
+def prepare_work(opts, spared):
+    if opts.keep is not None:
+        prepare_keep(opts.keep, spared)
+        return opts.keep
+    return lifetime.scratch("build")
+
+
+def finish_work(opts, folder):
+    if opts.keep is None:
+        shutil.rmtree(folder, ignore_errors=True)
+    else:
+        list_keep(folder)
+
+
+def defaults(opts):
+    """The options of build that mivo-dos run does not have."""
+    for name, value in (("compile_only", False), ("deps", None), ("dep_file", None),
+                        ("phony", False), ("keep_case", False)):
+        if not hasattr(opts, name):
+            setattr(opts, name, value)
+
+
+def compile_only(opts, layout, log):
+    """build -c: each C and .asm file into its object file; returns their names."""
+    targets = [(s, opts.output or object_name(s)) for s in opts.sources]
+    seen = {}
+    for source, target in targets:
+        key = os.path.normcase(os.path.abspath(target))
+        if key in seen:
+            raise BuildError(f"{seen[key]} and {source} both give {target}: compile them "
+                             "one at a time, with -o naming each object")
+        seen[key] = source
+        refuse_overwrite(target, f"-o {target}" if opts.output else target,
+                         [(s, s) for s in opts.sources], "one of the sources")
+    mivo = layout.find_mivo(opts.mivo)
+    library_id = library.build_id(layout, mivo)
+    folder = prepare_work(opts, [t for _, t in targets])
+    work = Work(folder)
+    failed = False
+    try:
+        for source, target in targets:
+            try:
+                compiled = compile_source(source, opts, layout, mivo, work, False, log)
+            except ReportedError:
+                failed = True  # the other files are compiled still, as a C compiler does
+                continue
+            refuse_overwrite(target, f"-o {target}" if opts.output else target,
+                             compiled.headers, "a header the source includes")
+            module = compiled.module
+            data = marker(source, "c" if module.places is not None else "asm", library_id,
+                          module.asm_text, module.places, compiled.nasm)
+            marked = os.path.splitext(module.obj)[0] + "-marked.o"
+            add_marker(module.obj, marked, data, folder)
+            with open(marked, "rb") as f:
+                write_file(target, f.read())
+            if opts.deps:
+                write_rule(opts, layout, target, [(source, source)], compiled.headers)
+            if log:
+                log(f"wrote {target}")
+    finally:
+        finish_work(opts, folder)
+    if failed:
+        raise ReportedError()
+    return [t for _, t in targets]
+
+
 def build(opts, layout, log=None):
-    """Builds the program that opts describe (the options of mivo-dos build); returns the
-    name of the program file."""
-    c_files = [s for s in opts.sources if not is_asm(s)]
-    asm_files = [s for s in opts.sources if is_asm(s)]
-    out = opts.output or default_output(opts.sources)
-    exe = is_exe(out)
+    """Builds what opts describe (the options of mivo-dos build): the program, or with -c
+    the objects. Returns the name of the program file (the list of objects with -c)."""
+    defaults(opts)
     for s in opts.sources:
         if not os.path.isfile(s):
             raise BuildError(f"{s}: no such file")
+    if opts.compile_only:
+        return compile_only(opts, layout, log)
+    out = opts.output or default_output(opts.sources, opts.keep_case)
+    exe = is_exe(out)
+    c_files = [s for s in opts.sources if not is_asm(s) and not is_object(s)]
+    objects_given = [s for s in opts.sources if is_object(s)]
     map_path = None
     if opts.map:
-        map_path = opts.map if isinstance(opts.map, str) else \
-            str(Path(out).with_suffix(".MAP"))  # a name: set by mivo-dos run
+        map_path = opts.map if isinstance(opts.map, str) else map_name(out)  # a name: run's
     for written in (out, map_path):
         folder = os.path.dirname(written) if written else ""
         if folder and not os.path.isdir(folder) and not (
@@ -148,65 +396,56 @@ def build(opts, layout, log=None):
         if same_file(map_path, out):
             raise BuildError(f"-o {out} is where --map writes the link map: name the program "
                              "otherwise")
-    mivo = layout.find_mivo(opts.mivo) if c_files or not opts.nolib else None
-    if opts.keep is not None:
-        work = opts.keep
-        prepare_keep(work, [p for p in (out, map_path) if p is not None])
-    else:
-        work = lifetime.scratch("build")
+    mivo = layout.find_mivo(opts.mivo) if c_files or objects_given or not opts.nolib \
+        else None
+    library_id = library.build_id(layout, mivo) if objects_given else None
+    folder = prepare_work(opts, [p for p in (out, map_path) if p is not None])
+    work = Work(folder)
     try:
-        objects, modules = [], []  # modules: the objects as linkmsg names them
-
-        def module_object(name):
-            return os.path.join(work, f"{len(objects):02d}_{work_stem(name)}.o")
-
-        if c_files:
-            prog_asm = os.path.join(work, work_stem(c_files[0]).upper() + ".ASM")
-            mivo_options = (["-no"] if opts.no_optimize else []) + \
-                           ([f"-l{opts.listing}"] if opts.listing is not None else [])
-            if log:
-                log(" ".join(["mivo"] + c_files + mivo_options))
-            program = compile_c(mivo, c_files, mivo_options, prog_asm, work=work,
-                                header_dir=str(layout.include_dir))
-            headers = program.layout.files_read()
-            refuse_overwrite(out, f"-o {out}", headers, "a header the program includes")
-            if map_path is not None:
-                refuse_overwrite(map_path, "--map", headers, "a header the program includes")
-            if log and program.banner:
-                log(program.banner.rstrip("\n"), raw=True)
+        modules, headers, failed = [], [], False
+        for source in opts.sources:
             try:
-                objects.append(assemble(prog_asm, module_object(prog_asm), exe=exe,
-                                        generated=opts.keep is None, log=log))
-            except BuildError as err:
-                raise translate_error(program, err, prog_asm)
-            modules.append(Module(objects[-1], "the program", program))
-        for a in asm_files:
-            try:
-                objects.append(assemble(a, module_object(a), exe=exe, log=log))
-            except BuildError as err:
-                raise asm_error(a, err)
-            modules.append(Module(objects[-1], a))
+                if is_object(source):
+                    modules.append(take_object(source, library_id, work))
+                    continue
+                compiled = compile_source(source, opts, layout, mivo, work, exe, log)
+            except ReportedError:
+                failed = True  # the errors of the other files are shown too
+                continue
+            modules.append(compiled.module)
+            headers += [h for h in compiled.headers if h not in headers]
+        if failed:
+            raise ReportedError()
+        refuse_overwrite(out, f"-o {out}", headers, "a header the program includes")
+        if map_path is not None:
+            refuse_overwrite(map_path, "--map", headers, "a header the program includes")
+        first_name = next((m.label for m in modules if m.places is not None), out)
+        mismatched = check_kinds(modules, first_name)
+        if mismatched:
+            sys.stderr.write(mismatched)
+            raise ReportedError()
+        objects = [m.obj for m in modules]
         # The C library, then the run-time library last: its DATA ends where the heap begins.
         objects += library.for_build(layout, mivo, not opts.no_optimize, exe, not opts.nolib,
-                                     work, log)
-        elf = os.path.join(work, "prog.elf")
-        work_map = os.path.join(work, "prog.map") if map_path is not None else None
+                                     folder, log, rules=getattr(opts, "rules", None))
+        elf = os.path.join(folder, "prog.elf")
+        work_map = os.path.join(folder, "prog.map") if map_path is not None else None
         modules += [Module(o, "the C library" if o.endswith(".a") else "the run-time library")
                     for o in objects[len(modules):]]
-        link(objects, layout.linker_script(exe), elf, work_map, log=log, modules=modules)
+        link(objects, layout.linker_script(exe), elf, work_map, log=log, modules=modules,
+             work=folder)
         if map_path is not None:
             with open(work_map, encoding="latin-1") as f:
                 text = f.read()
             if opts.keep is None:  # the modules of the build's folder by their own names
-                text = text.replace(work + os.sep, "")
+                text = text.replace(folder + os.sep, "")
             # The map first: a build that fails at it leaves the program as it was.
             write_file(map_path, text.encode("latin-1"))
-        write_program(elf, out, exe, work, log=log)
+        if opts.deps:
+            write_rule(opts, layout, out, sources, headers)
+        write_program(elf, out, exe, folder, log=log)
     finally:
-        if opts.keep is None:
-            shutil.rmtree(work, ignore_errors=True)
-        else:
-            list_keep(work)
+        finish_work(opts, folder)
     if log:
         log(f"wrote {out} ({os.path.getsize(out)} bytes)")
     return out

@@ -8,9 +8,9 @@ import select
 import sys
 import time
 
-from . import VERSION, lifetime, terminal
+from . import VERSION, lifetime, optimize, terminal
 from .build import build, is_asm
-from .dosbox import TIMEOUT_STATUS, run_program
+from .dosbox import TIMEOUT_STATUS, command_tail, run_program
 from .errors import BuildError
 from .library import write_library
 from .lifetime import Stopped
@@ -21,8 +21,9 @@ SUBCOMMANDS = ("build", "run", "library")
 DESCRIPTION = """\
 Builds DOS programs from C with mivo and Debian's tools, and runs them under DOSBox.
 
-  mivo-dos [build] [options] FILE.c... [FILE.asm...] [-o NAME.COM|NAME.EXE]
-  mivo-dos run [options] FILE.c... [FILE.asm...]|PROG.COM|PROG.EXE [--] [ARGS...]
+  mivo-dos [build] [options] FILE.c... [FILE.asm...] [FILE.o...] [-o NAME.COM|NAME.EXE]
+  mivo-dos [build] -c [options] FILE.c... [FILE.asm...]
+  mivo-dos run [options] FILE.c... [FILE.asm...] [FILE.o...]|PROG.COM|PROG.EXE [--] [ARGS...]
   mivo-dos library DIR
 
 Exit status: 0 done (run: the program's own status), 1 a failed build or run, 2 a usage
@@ -47,9 +48,16 @@ def listing_digit(text):
 def add_build_options(p):
     p.add_argument("-o", dest="output", metavar="NAME",
                    help="the program to write: NAME.COM, or NAME.EXE for an MZ executable "
-                        "(default: the first source's name in upper case, .COM)")
+                        "(default: the first source's name in upper case, .COM; with -c, the "
+                        "object)")
     p.add_argument("-no", dest="no_optimize", action="store_true",
                    help="compile without mivo's peephole optimizer")
+    p.add_argument("-O", dest="opt_all", action="store_true",
+                   help="optimize the assembly after mivo with every rule of the optimizing "
+                        "pass; -O=RULE,RULE... with only those (-O=-RULE: all but RULE)")
+    p.add_argument("--opt-rules", dest="opt_rules", metavar="RULES", help=argparse.SUPPRESS)
+    p.add_argument("--no-opt", dest="no_opt", metavar="RULES",
+                   help="the optimizing pass without these rules (RULE,RULE...; implies -O)")
     p.add_argument("-l", dest="listing", type=listing_digit, metavar="#",
                    help="-l1: the source lines as comments in the program's assembly "
                         "(see --keep); -l2: show the lines as mivo reads them")
@@ -63,6 +71,44 @@ def add_build_options(p):
                    help="show each step and the mivo banner")
 
 
+def add_separate_options(p):
+    """build's options of separate compilation and for make."""
+    p.add_argument("-c", dest="compile_only", action="store_true",
+                   help="compile each C and .asm file into an object file (prog.c gives "
+                        "prog.o, -o names it) and link nothing")
+    p.add_argument("-MD", dest="deps", action="store_const", const="all",
+                   help="also write a make rule of the files each output is made from (the "
+                        "headers it read too) beside it: prog.o gives prog.d")
+    p.add_argument("-MMD", dest="deps", action="store_const", const="user",
+                   help="as -MD, without the C library's headers")
+    p.add_argument("-MF", dest="dep_file", metavar="FILE",
+                   help="write the make rule to FILE (one output only; implies -MD)")
+    p.add_argument("-MP", dest="phony", action="store_true",
+                   help="an empty rule for each header too, so that a header removed "
+                        "breaks no make run")
+    p.add_argument("--keep-case", action="store_true",
+                   help="the default program name keeps the source's case: prog.c gives "
+                        "prog.com")
+
+
+def check_separate_options(opts, error):
+    """Calls error(message) for a combination of build's options that means nothing."""
+    if opts.dep_file is not None and opts.deps is None:
+        opts.deps = "all"
+    if opts.compile_only:
+        given = [s for s in opts.sources if s.lower().endswith(".o")]
+        if given:
+            error(f"-c compiles C and .asm files; {given[0]} is an object already")
+        if opts.output is not None and len(opts.sources) > 1:
+            error("-o with -c names the object of one source: give one file, or leave "
+                  "-o out (prog.c gives prog.o)")
+        if opts.dep_file is not None and len(opts.sources) > 1:
+            error("-MF with -c names the rule of one source: give one file, or leave -MF "
+                  "out (prog.c gives prog.d)")
+        if opts.map:
+            error("-c links nothing: --map needs a program")
+
+
 def make_parser():
     parser = Parser(prog=PROG, description=DESCRIPTION, allow_abbrev=False,
                     formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -71,13 +117,17 @@ def make_parser():
     # The files are checked by main: after -- they may start with '-' (which argparse's
     # parse_intermixed_args does not take as a positional).
     b = sub.add_parser("build", help="build a .COM or .EXE program", allow_abbrev=False,
-                       usage=f"{PROG} build [options] FILE.c... [FILE.asm...] "
+                       usage=f"{PROG} build [options] FILE.c... [FILE.asm...] [FILE.o...] "
                              "[-o NAME.COM|NAME.EXE] [-- FILE...]",
-                       description="Builds a DOS program: the C files compiled by mivo in one "
-                                   "run, each .asm file a module of its own, the C library "
-                                   "and the run-time library. After -- every word is a file.")
+                       description="Builds a DOS program: each C file compiled by a mivo run "
+                                   "of its own into a module, each .asm file a module of its "
+                                   "own, the objects of earlier builds with -c, the C library "
+                                   "and the run-time library. With -c, only the objects are "
+                                   "written. After -- every word is a file.")
     add_build_options(b)
-    b.add_argument("sources", nargs="*", metavar="FILE", help="C files, then .asm files")
+    add_separate_options(b)
+    b.add_argument("sources", nargs="*", metavar="FILE",
+                   help="C, .asm and object (.o) files, in any order")
     r = sub.add_parser("run", help="build when given C, then run under DOSBox",
                        allow_abbrev=False,
                        description="Runs a DOS program under DOSBox, headless: our "
@@ -117,10 +167,12 @@ def make_parser():
 
 
 def normalize(words):
-    """mivo's own spellings of its options: -NO and -L# in any case."""
+    """mivo's own spellings of its options: -NO and -L# in any case; -O=RULES."""
     out = []
     for w in words:
-        if w.lower() == "-no":
+        if w.startswith("-O="):
+            w = "--opt-rules=" + w[3:]
+        elif w.lower() == "-no":
             w = "-no"
         elif re.fullmatch(r"-[lL][0-9]", w):
             w = w.lower()
@@ -131,21 +183,38 @@ def normalize(words):
 SCREEN_FORMS = {"--screen=text": "--screen", "--screen=attr": "--screen-attr"}
 
 
-VALUE_OPTIONS = ("-o", "--keep", "--mivo", "--timeout", "--screenshot")
+VALUE_OPTIONS = ("-o", "-l", "--keep", "--mivo", "--timeout", "--no-opt", "--opt-rules",
+                 "--screenshot")
 
 
 def program_index(argv):
-    """run: the index of the program's word (the first that is no option of mivo-dos's own
-    nor an option's value)."""
+    """run: the index of the program (the first word that is neither an option nor an
+    option's value)."""
     i = 1
-    while i < len(argv) and argv[i] != "--" and argv[i].startswith("-"):
-        i += 2 if argv[i] in VALUE_OPTIONS else 1
+    while i < len(argv):
+        w = argv[i]
+        if w == "--" or not w.startswith("-"):
+            return i
+        i += 2 if w in VALUE_OPTIONS else 1
     return i
 
 
 def spelled_out(words):
     """run: --screen=text and --screen=attr as the parser takes them."""
     return [SCREEN_FORMS.get(w, w) for w in words]
+
+
+def chosen_rules(opts):
+    """The rules of the optimizing pass the options ask for, or None: -O all of them,
+    -O=LIST those, --no-opt=LIST all but those (with -O=LIST: that list less those)."""
+    if not (opts.opt_all or opts.opt_rules is not None or opts.no_opt is not None):
+        return None
+    rules = set(optimize.rule_names())
+    if opts.opt_rules is not None:
+        rules = optimize.parse_rules(opts.opt_rules)
+    if opts.no_opt is not None:
+        rules -= optimize.parse_rules(opts.no_opt)
+    return rules
 
 
 def make_log(verbose):
@@ -164,7 +233,8 @@ def split_run_words(opts):
     words = list(opts.args)
     sources = [opts.program]
     if not opts.program.lower().endswith((".com", ".exe")):
-        while words and words[0] != "--" and (is_asm(words[0]) or words[0].lower().endswith(".c")):
+        while words and words[0] != "--" and (is_asm(words[0]) or
+                                              words[0].lower().endswith((".c", ".o"))):
             sources.append(words.pop(0))
     if words and words[0] == "--":
         words.pop(0)
@@ -185,13 +255,14 @@ def take_dashes(argv):
 
 
 # The options of mivo-dos run, which a program's argument without -- must not look like.
-OWN_OPTIONS = ("-o", "-no", "-v", "--verbose", "--map", "--keep", "--nolib", "--mivo",
+OWN_OPTIONS = ("-o", "-no", "-O", "-v", "--verbose", "--map", "--keep", "--nolib", "--mivo",
                "--timeout", "--window", "--screen", "--screenshot", "-h", "--help")
 
 
 def is_own_option(word):
     return word.lower() in OWN_OPTIONS or re.fullmatch(r"-[lL][0-9]", word) is not None \
-        or word.startswith(("--timeout=", "--keep=", "--mivo=", "--screen=", "--screenshot="))
+        or word.startswith(("--timeout=", "--keep=", "--mivo=", "-O=", "--no-opt", "--screen=",
+                            "--screenshot="))
 
 
 class UsageError(Exception):
@@ -250,6 +321,7 @@ def command_run(opts, layout, log):
     """mivo-dos run: builds when given C (into a temporary folder unless -o names the
     program), then runs the program; its exit status."""
     sources, args = split_run_words(opts)
+    command_tail(args)  # arguments DOS cannot take are refused before anything is built
     # At a terminal the keys typed are the program's keyboard (terminal.py); a person there
     # has no time limit, as with --window.
     interactive = not opts.window and terminal.is_terminal(0)
@@ -316,7 +388,7 @@ def command(argv):
     except BuildError as err:
         if str(err):  # empty: the errors are written already (FILE:LINE messages)
             say(err)
-        return 1
+        return getattr(err, "status", 1)
     except BrokenPipeError:
         # The reader of our output has gone (mivo-dos run prog.c | head): DOSBox is stopped
         # already; end quietly, with the status of a program that SIGPIPE ended.
@@ -340,6 +412,10 @@ def dispatch(argv):
     elif argv and argv[0] == "run":
         # mivo's options only before the program: what follows it is the program's.
         n = next((i for i, w in enumerate(argv[1:], 1) if not w.startswith("-")), len(argv))
+        # -O=RULES anywhere before the program (an option's value may come first)
+        k = program_index(argv)
+        argv = [w if i >= k or not w.startswith("-O=") else "--opt-rules=" + w[3:]
+                for i, w in enumerate(argv)]
         argv = normalize(argv[:n]) + argv[n:]
         n = program_index(argv)
         argv = spelled_out(argv[:n]) + argv[n:]
@@ -359,6 +435,7 @@ def dispatch(argv):
         opts.sources += files
         if not opts.sources:
             build_parser.error("name a C file to build")
+        check_separate_options(opts, build_parser.error)
         opts.command = "build"
     else:
         after_dashes = []
@@ -366,6 +443,11 @@ def dispatch(argv):
             argv, after_dashes = take_dashes(argv)
         opts = parser.parse_args(argv)
         opts.after_dashes = after_dashes
+    if opts.command in ("build", "run"):
+        try:
+            opts.rules = chosen_rules(opts)
+        except ValueError as err:
+            (build_parser if opts.command == "build" else parser).error(str(err))
     log = make_log(opts.verbose)
     layout = Layout()
     if opts.command == "build":

@@ -16,6 +16,7 @@ from .errors import BuildError
 
 LOOKAHEAD_MESSAGES = ("no semicolon", "missing token", "wrong number of arguments")
 INCLUDE_NAME_CHARS = 29
+LONE_CR = re.compile(r"\r(?!\n)")
 ASM_REFERENCE = re.compile(r"(?<![A-Za-z0-9_@?$])(_[A-Za-z0-9_]+)(?![A-Za-z0-9_@?$])")
 
 
@@ -56,14 +57,21 @@ class Program:
             if kind == "diag":
                 self.diagnostics.append((self._placed(cur, seg[3], seg[4]), seg[3], place))
                 continue
-            if kind == "asm" or keep_listing:
+            if kind == "list" and keep_listing:
+                # A listed line stays one comment: the translator ends a line at a lone CR,
+                # which mivo reads as a blank.
+                self._add_asm(asm, LONE_CR.sub(" ", text), cur)
+            elif kind == "asm":
                 self._add_asm(asm, text, cur)
         self.asm_text = "".join(asm)
+        self.followed = True  # asm_text and asm_lines come from the listing
 
     def use_plain(self, text):
-        """The assembly text of a run without the listing, with no lines known."""
+        """The assembly text as mivo wrote it, with no lines known: the listing was not
+        followed, or its code was not told apart from the listed lines."""
         self.asm_text = text
         self.asm_lines = [None] * (text.count("\n") + 2)
+        self.followed = False
 
     def _add_asm(self, asm, text, cur):
         """Appends a piece of assembly text; each line it begins is placed at line cur."""
@@ -99,6 +107,9 @@ class Program:
             if note and (index, note) not in noted:
                 noted.add((index, note))
                 body += message(line, "note", note, fallback_name)
+            earlier = hints.earlier_note(text, line, self.lines[:index]) if line else None
+            if earlier is not None:
+                body += message(earlier[0], "note", earlier[1], fallback_name)
             out.append((-1 if index is None else index, len(out), body))
         order = {id(line): i for i, line in enumerate(self.lines)}
         library = os.path.realpath(self.layout.header_dir or "/nonexistent") + os.sep

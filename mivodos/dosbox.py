@@ -2,15 +2,24 @@
 
 Headless (the default), DOSBox runs with SDL's dummy video and audio drivers: no window and
 nothing painted on the terminal. The current directory is drive C: and the current drive,
-so the program finds the files named on its command line; a private folder is drive D:
-with the program, its standard input (a file) and its standard output (a file that is
-followed while DOSBox runs and copied to our standard output as it grows). The program's
-standard error goes to a file too, through the starter ERRTO.COM (errto.nasm: COMMAND.COM
-cannot redirect handle 2), and comes to our standard error; the starter also makes DOSBox
-write out both files after each write of the program, so that they grow as it runs. A
-batch file runs the program and writes its exit status (IF ERRORLEVEL) into a file; DOSBox
-then exits. With window=True DOSBox opens its window, the program uses the keyboard and
-the screen, and the window waits for a key when the program has ended.
+so the program finds the files named on its command line; the program alone is on drive D:,
+read only. The starter ERRTO.COM (errto.nasm) runs it from a drive of its own, E:, with its
+standard input (a file) and its standard output (a file that is followed while DOSBox runs
+and copied to our standard output as it grows); its standard error goes to a file too
+(COMMAND.COM cannot redirect handle 2) and comes to our standard error, and the starter
+makes DOSBox write out both files after each write of the program, so that they grow as it
+runs. Before the program starts, the starter unmounts E: and puts DOSBox in its secure
+mode, so that the program cannot mount host folders; at its end it writes how the program
+ended into a file it kept open; DOSBox then exits. With window=True DOSBox opens its
+window, the program uses the keyboard and the screen, and the window waits for a key when
+the program has ended. At a terminal (interactive=True) the program's standard input is the
+console instead and the keys typed reach it through a file the starter reads (terminal.py);
+for --screen and --screenshot the starter writes the final screen into a file (screen.py).
+Both files are in the starter's folder, opened by it before its drive goes.
+
+DOSBox reads its settings as bytes and hands the names in them to the host as they stand:
+the start-up lines hold the private folder's name (TMPDIR's) and the program's arguments
+in the bytes the host gives, and refuse what a line of them cannot hold.
 """
 
 import os
@@ -24,20 +33,29 @@ import time
 from contextlib import contextmanager
 from pathlib import Path
 
-from . import lifetime, screen as screens, terminal
+from . import confine, lifetime, screen as screens, terminal
 from .errors import BuildError
 from .process import missing_tool, run
 
 STARTER = Path(__file__).resolve().parent / "errto.nasm"
-ERR_FILE = "D:\\E"  # the program's standard error, as the starter names it
-KEY_FILE = "D:\\K"  # the keys typed at the terminal, as the starter reads them
-SCREEN_FILE = "D:\\S"  # the final screen, as the starter writes it
 
 TIMEOUT_STATUS = 124
 POLL_SECONDS = 0.01
-TAIL_LIMIT = 126  # characters of a DOS command tail
+TAIL_LIMIT = 125  # bytes of a DOS command tail past the blank that begins it
 
-DOSBOX_CONF = """[sdl]
+# The private folder: C is a symbolic link to the current directory (so that its name, in
+# whatever encoding, never enters DOSBox's settings), P holds the program (drive D:, read
+# only), IO the starter, the status file and the files of the standard handles (drive E:,
+# which the starter unmounts before the program starts). ERR_FILE: the program's standard
+# error, as the starter names it; KEY_FILE: the keys typed at the terminal, which the starter
+# reads; SCREEN_FILE: the final screen, which it writes. The starter opens both before it
+# unmounts the drive, as handles of its own that the program does not inherit.
+STAGE_DRIVE = "E"
+ERR_FILE = STAGE_DRIVE + ":\\E"
+KEY_FILE = STAGE_DRIVE + ":\\K"
+SCREEN_FILE = STAGE_DRIVE + ":\\S"
+
+DOSBOX_CONF = b"""[sdl]
 output=surface
 [dosbox]
 memsize=16
@@ -49,48 +67,106 @@ nosound=true
 [speaker]
 pcspeaker=false
 [autoexec]
-mount c "{cwd}"
-mount d "{stage}"
-c:
-call D:\\RUN.BAT
-exit
 """
 
+# The names DOS takes for a device whatever the extension or folder: a program on drive D:
+# under one of them could not be started.
+DEVICE_NAMES = {"CON", "NUL", "PRN", "AUX", "CLOCK$", "CONFIG$", "EMMXXXX0", "XMSXXXX0"} | \
+    {f"{d}{k}" for d in ("COM", "LPT") for k in range(1, 10)}
 
-def rc_batch():
-    """RC.BAT FILE writes the current ERRORLEVEL (0-255) into FILE. DOSBox creates the target
-    of every redirection on a line even when its IF is false, so the chain jumps to a single
-    ECHO instead of echoing under each IF."""
-    lines = ["@ECHO OFF"]
-    lines += [f"IF ERRORLEVEL {k} GOTO E{k}" for k in range(255, 0, -1)]
-    lines.append("GOTO E0")
-    for k in range(255, -1, -1):
-        lines += [f":E{k}", f"ECHO {k} >%1", "GOTO END"]
-    lines.append(":END")
-    return "\r\n".join(lines) + "\r\n"
+# What the codes an EXEC fails with mean.
+EXEC_ERRORS = {2: "no such file", 5: "access denied", 8: "not enough memory",
+               11: "not a valid program"}
+
+
+class ArgumentError(BuildError):
+    """A program's argument DOS cannot be handed: a usage error."""
+    status = 2
 
 
 def dos_name(path):
-    """The program's name on drive D:: its own when it is a DOS 8.3 name, else PROG."""
+    """The program's name on drive D:: its own when it is a DOS 8.3 name that is no device's,
+    else PROG."""
     stem, ext = os.path.splitext(os.path.basename(path))
-    if re.fullmatch(r"[A-Za-z0-9_$~!#&@^-]{1,8}", stem):
+    if re.fullmatch(r"[A-Za-z0-9_$~!#&@^-]{1,8}", stem) and stem.upper() not in DEVICE_NAMES:
         return stem.upper() + ext.upper()
     return "PROG" + ext.upper()
 
 
+def unsafe_character(data):
+    """The first byte of data that a line of DOSBox's settings or of a batch file cannot hold
+    as it stands (a control character: a newline would start a line of its own), else None."""
+    return next((b for b in data if b < 0x20 or b == 0x7F), None)
+
+
 def command_tail(args):
-    """The program's arguments as one DOS command line, as a batch file must hold it."""
-    tail = " ".join(args)
-    for word in args:
-        if not word or any(c in word for c in ' \t"'):
-            raise BuildError(f"a DOS program's argument cannot be empty or hold blanks or "
-                             f"quotes: {word!r}")
-        if any(c in word for c in "<>|"):
-            raise BuildError(f"a DOS program's argument cannot hold < > or |: {word!r}")
+    """The program's arguments as one DOS command line, as a line of the batch file must hold
+    it: their bytes as the host has them (UTF-8 stays UTF-8), % doubled."""
+    words = [os.fsencode(word) for word in args]
+    for arg, word in zip(args, words):
+        shown = ascii(arg)
+        if not word or any(c in word for c in b' \t"'):
+            raise ArgumentError(f"a DOS program's argument cannot be empty or hold blanks or "
+                                f"quotes: {shown}")
+        if any(c in word for c in b"<>|"):
+            raise ArgumentError(f"a DOS program's argument cannot hold < > or |: {shown}")
+        bad = unsafe_character(word)
+        if bad is not None:
+            raise ArgumentError(f"a DOS program's argument cannot hold control characters "
+                                f"(here {bad:#04x}): {shown}")
+    tail = b" ".join(words)
     if len(tail) > TAIL_LIMIT:
-        raise BuildError(f"the arguments are {len(tail)} characters long; DOS takes at most "
-                         f"{TAIL_LIMIT}")
-    return tail.replace("%", "%%")
+        raise ArgumentError(f"the arguments take {len(tail)} bytes; DOS takes at most "
+                            f"{TAIL_LIMIT}")
+    return tail.replace(b"%", b"%%")
+
+
+def stage_path(stage):
+    """The private folder as it goes into DOSBox's settings; refused when a line of them
+    cannot hold its name."""
+    data = os.fsencode(stage)
+    bad = unsafe_character(data)
+    if b'"' in data or bad is not None:
+        what = "a quote" if bad is None else f"a control character ({bad:#04x})"
+        raise BuildError(f"DOSBox cannot be handed the temporary folder {ascii(stage)[1:-1]}: "
+                         f"its name holds {what} (TMPDIR names where it is made)")
+    return data.replace(b"%", b"%%")  # the start-up lines are a batch file
+
+
+def autoexec(stage, name, tail, window, interactive=False):
+    """DOSBox's start-up lines: the drives, then the starter, which runs the program
+    (interactive: with the console for its standard input, the keys typed)."""
+    folder = stage_path(stage)
+    starter = f"{STAGE_DRIVE}:\\ERRTO.COM".encode() + (b" " + tail if tail else b"")
+    lines = [b'mount c "' + folder + b'/C"',
+             b'mount d "' + folder + b'/P" -t cdrom',
+             f"mount {STAGE_DRIVE} ".encode() + b'"' + folder + b'/IO"',
+             b"c:"]
+    if window:
+        lines += [starter, b"echo.", b"echo The program has ended.", b"pause"]
+    else:
+        io = STAGE_DRIVE.encode() + b":\\"
+        stdin_file = b"" if interactive else b" <" + io + b"IN.TXT"
+        lines.append(starter + stdin_file + b" >" + io + b"OUT.TXT")
+    lines.append(b"exit")
+    return b"".join(line + b"\n" for line in lines)
+
+
+def read_status(path):
+    """What the starter's status file says: ("ended", status), ("refused", DOS error code),
+    ("unsafe", None), or None when the program has not ended (or never started)."""
+    try:
+        with open(path, "rb") as f:
+            text = f.read().strip()
+    except FileNotFoundError:
+        return None
+    if text.isdigit():
+        return "ended", int(text)
+    if text[:1] == b"X" and text[1:].isdigit():
+        return "refused", int(text[1:])
+    if text == b"S":
+        return "unsafe", None
+    return None
 
 
 class Follower:
@@ -148,11 +224,12 @@ def starter_defines(interactive, screen_wanted):
     return defines
 
 
-def show_screen(stage, screen, screenshot, stdout):
+def show_screen(io, screen, screenshot, stdout):
     """--screen and --screenshot after the program has ended: the text screen printed after
-    the program's output (on a line of its own), the picture written."""
+    the program's output (on a line of its own), the picture written. io: the starter's
+    folder, which holds the screen's file and the program's output."""
     try:
-        with open(os.path.join(stage, "S"), "rb") as f:
+        with open(os.path.join(io, "S"), "rb") as f:
             shot = screens.Screen(f.read())
     except FileNotFoundError:
         raise BuildError("the program's screen could not be read (it did not end)")
@@ -164,7 +241,7 @@ def show_screen(stage, screen, screenshot, stdout):
         else:
             text = "\n".join(screens.text_lines(shot, screen == "attr")) + "\n"
             try:
-                with open(os.path.join(stage, "OUT.TXT"), "rb") as f:
+                with open(os.path.join(io, "OUT.TXT"), "rb") as f:
                     f.seek(-1, os.SEEK_END)
                     if f.read(1) != b"\n":
                         text = "\n" + text
@@ -194,68 +271,70 @@ def run_program(program, args, stdin_data, timeout, window=False, log=None, stdo
     stderr = sys.stderr.buffer
     name = dos_name(program)
     tail = command_tail(args)
-    cwd = os.getcwd()
-    if '"' in cwd:
-        raise BuildError(f"DOSBox cannot mount a folder whose name holds a quote: {cwd}")
     stage = lifetime.scratch("dosbox")
     try:
-        shutil.copyfile(program, os.path.join(stage, name))
-        with open(os.path.join(stage, "IN.TXT"), "wb") as f:
+        conf_text = DOSBOX_CONF + autoexec(stage, name, tail, window, interactive)
+        io = os.path.join(stage, "IO")
+        for folder in ("P", "IO"):
+            os.mkdir(os.path.join(stage, folder))
+        os.symlink(os.getcwd(), os.path.join(stage, "C"))
+        shutil.copyfile(program, os.path.join(stage, "P", name))
+        with open(os.path.join(io, "IN.TXT"), "wb") as f:
             f.write(stdin_data or b"")
-        with open(os.path.join(stage, "RC.BAT"), "w", newline="") as f:
-            f.write(rc_batch())
-        command = f"D:\\{name}" + (f" {tail}" if tail else "")
-        if window:
-            batch = ["@ECHO OFF", command, "CALL D:\\RC.BAT D:\\RC.TXT", "ECHO.",
-                     "ECHO The program has ended.", "PAUSE"]
-        else:
-            run(["nasm", "-f", "bin", f"-DERRFILE='{ERR_FILE}'", f"-DPROGRAM='D:\\{name}'"] +
-                starter_defines(interactive, screen or screenshot) +
-                ["-o", os.path.join(stage, "ERRTO.COM"), STARTER], "nasm (the starter)")
-            stdin_file = "" if interactive else " <D:\\IN.TXT"
-            batch = ["@ECHO OFF",
-                     f"D:\\ERRTO.COM{' ' + tail if tail else ''}{stdin_file} >D:\\OUT.TXT",
-                     "CALL D:\\RC.BAT D:\\RC.TXT"]
-        with open(os.path.join(stage, "RUN.BAT"), "w", newline="") as f:
-            f.write("\r\n".join(batch) + "\r\n")
-        conf_text = DOSBOX_CONF.format(cwd=cwd, stage=stage)
+        defines = [f"-DPROGRAM='D:\\{name}'", f"-DSTAGE='{STAGE_DRIVE}'"]
+        if not window:
+            defines += [f"-DERRFILE='{ERR_FILE}'"] + starter_defines(interactive,
+                                                                     screen or screenshot)
+        run(["nasm", "-f", "bin"] + defines + ["-o", os.path.join(io, "ERRTO.COM"), STARTER],
+            "nasm (the starter)")
+        command = f"D:\\{name}" + "".join(f" {a}" for a in args)
         env = dict(os.environ, HOME=stage)  # DOSBox writes its own settings under HOME
         if not window:
             env.update(SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
         if log:
-            log(f"dosbox: {command}" + ("" if window else " <stdin >stdout"))
-        followers = [Follower(os.path.join(stage, "OUT.TXT"), stdout, "output",
+            log(f"dosbox: {command}" + ("" if window else " >stdout" if interactive
+                                        else " <stdin >stdout"))
+        followers = [Follower(os.path.join(io, "OUT.TXT"), stdout, "output",
                               "standard output"),
-                     Follower(os.path.join(stage, "E"), stderr, "standard error",
+                     Follower(os.path.join(io, "E"), stderr, "standard error",
                               "standard error")]
         deadline = None if timeout is None else (started or time.monotonic()) + timeout
         errors_path = os.path.join(stage, "dosbox.err")
-        with keyboard(interactive and not window, stage) as keys:
+        rc_path = os.path.join(io, "RC")
+        with keyboard(interactive and not window, io) as keys:
             pumps = followers + keys
             status = session(stage, conf_text, env, pumps, deadline, errors_path, True)
-            if status is None and not os.path.exists(os.path.join(stage, "OUT.TXT")) and \
-                    not os.path.exists(os.path.join(stage, "RC.TXT")):
+            if status is None and not os.path.exists(os.path.join(io, "OUT.TXT")) and \
+                    not os.path.exists(rc_path):
                 # The program never started: this DOSBox took the early signal otherwise.
                 if log:
                     log("dosbox: again, with its start-up screen")
                 status = session(stage, conf_text, env, pumps, deadline, errors_path, False)
-        rc_path = os.path.join(stage, "RC.TXT")
-        if status == TIMEOUT_STATUS and not os.path.exists(rc_path):
+        end = read_status(rc_path)
+        if status == TIMEOUT_STATUS and end is None:
             # (With a window, a program that has ended waits only for its key.)
             sys.stderr.write(f"mivo-dos: {os.path.basename(program)} did not end within "
                              f"{timeout:g} seconds and was stopped\n")
             return TIMEOUT_STATUS
-        try:
-            with open(rc_path, "rb") as f:
-                rc = int(f.read().split()[0])
-            if not window and (screen or screenshot):
-                show_screen(stage, screen, screenshot, stdout)
-            return rc
-        except (FileNotFoundError, IndexError, ValueError):
+        if end is None:
             with open(errors_path, "rb") as f:
                 text = f.read().decode("latin-1").strip()
             raise BuildError("DOSBox ended without running the program to its end"
                              + (f":\n{text}" if text else ""))
+        how, code = end
+        if how == "refused":
+            reason = EXEC_ERRORS.get(code, f"DOS error {code}")
+            if os.path.getsize(program) == 0:
+                reason += " (the file is empty)"
+            elif name.endswith(".EXE") and code in (8, 11):
+                reason += " (is its header damaged?)"
+            raise BuildError(f"DOS refused to start {os.path.basename(program)}: {reason}")
+        if how == "unsafe":
+            raise BuildError("DOSBox could not be shut in (its own drive stayed mounted or "
+                             "its secure mode was not taken): the program was not started")
+        if not window and (screen or screenshot):
+            show_screen(io, screen, screenshot, stdout)
+        return code
     finally:
         shutil.rmtree(stage, ignore_errors=True)
 
@@ -311,12 +390,35 @@ def hand_over_settings(proc, fifo, text, deadline, interrupt):
                 time.sleep(0.02)
         os.set_blocking(fd, True)
         try:
-            os.write(fd, text.encode("latin-1"))
+            os.write(fd, text)
         except BrokenPipeError:  # DOSBox ended at the signal before it read them
             return False
     finally:
         os.close(fd)
     return True
+
+
+LINKS_FOLLOWED = 256  # symbolic links at the top of the current directory, at most
+
+
+def confined_to(stage):
+    """The confinement of a DOSBox run (mivodos/confine.py): it reads and writes beneath the
+    current directory (drive C:), what the symbolic links at its top name (the user put them
+    there to be followed) and the run's folder, and reads the X authority file of a window;
+    None where the kernel cannot confine."""
+    cwd = os.getcwd()
+    given = [os.path.realpath(cwd), os.path.realpath(stage)]
+    try:
+        with os.scandir(cwd) as entries:
+            links = [e.path for e in entries if e.is_symlink()][:LINKS_FOLLOWED]
+    except OSError:
+        links = []
+    given += [os.path.realpath(p) for p in links if os.path.exists(p)]
+    read_only = [os.environ["XAUTHORITY"]] if os.environ.get("XAUTHORITY") else []
+    program = shutil.which("dosbox")
+    if program:  # a DOSBox installed outside the system's folders, with what lies beside it
+        read_only.append(os.path.dirname(os.path.realpath(program)))
+    return confine.confiner(given, read_only)
 
 
 def session(stage, conf_text, env, followers, deadline, errors_path, skip_splash):
@@ -337,15 +439,19 @@ def session(stage, conf_text, env, followers, deadline, errors_path, skip_splash
     if skip_splash:
         os.mkfifo(conf)
     else:
-        with open(conf, "w") as f:
+        with open(conf, "wb") as f:
             f.write(conf_text)
-    with open(errors_path, "wb") as errors:
-        proc = subprocess.Popen(["dosbox", "-conf", conf, "-noconsole"], cwd=stage,
-                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=errors, env=env, start_new_session=True,
-                                preexec_fn=lifetime.bound_to_us())
+    proc = None
     timed_out = False
     try:
+        # A stop signal waits until DOSBox is started and known, so that it is stopped; the
+        # child takes the signals again (bound_to_us) before DOSBox runs.
+        preexec = lifetime.bound_to_us(confined_to(stage))
+        with open(errors_path, "wb") as errors, lifetime.signals_held():
+            proc = subprocess.Popen(["dosbox", "-conf", conf, "-noconsole"], cwd=stage,
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                    stderr=errors, env=env, start_new_session=True,
+                                    preexec_fn=preexec)
         if skip_splash:
             hand_over_settings(proc, conf, conf_text, deadline, interrupt=True)
         while proc.poll() is None:
@@ -356,7 +462,8 @@ def session(stage, conf_text, env, followers, deadline, errors_path, skip_splash
                 break
             time.sleep(POLL_SECONDS)
     finally:
-        stop(proc)
+        if proc is not None:
+            stop(proc)
     for f in followers:
         f.pump()
     if proc.returncode == -signal.SIGXFSZ:

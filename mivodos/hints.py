@@ -103,6 +103,142 @@ NOTES = (
 )
 COMPILED_NOTES = tuple((re.compile(p), block, text, fields) for p, block, text, fields in NOTES)
 
+def extern_of_other_type(line, before):
+    """A definition whose type is not that of the extern declaration before it (of the
+    name as mivo sees it, its first 8 characters): the declaration, with what the
+    definition must be."""
+    if line.depth != 0:
+        return None
+    names = {d.name[:8]: d for d in declarations(line.code) if not d.extern}
+    if not names:
+        return None
+    declared = {}  # name -> the Line and Declarator of its extern declaration, or None
+    for earlier in before:
+        if not earlier.active or earlier.depth != 0 or earlier.directive:
+            continue
+        for d in declarations(earlier.code):
+            if d.name[:8] in names:
+                declared[d.name[:8]] = (earlier, d) if d.extern else None
+    for key, d in names.items():
+        found = declared.get(key)
+        if found is not None and found[1].type != d.type:
+            earlier, e = found
+            name = e.name
+            if e.type == "function":
+                return earlier, (f"{name} is declared here as a function ({e.spelled()}); "
+                                 f"its definition must be one: {e.definition()}")
+            return earlier, (f"{name} is declared here as {e.spelled()}; its definition "
+                             f"must be of that type: {e.definition()}")
+    return None
+
+
+# Notes at an earlier line that the line of a diagnostic conflicts with: (mivo's message,
+# the function that finds the earlier line). The function takes the line and the lines read
+# before it, and returns (the earlier Line, the note) or None.
+EARLIER_NOTES = (
+    ("already defined", extern_of_other_type),
+)
+
+
+class Declarator:
+    """One name a line at the top level declares or defines: its type in words ("int",
+    "char *", "char []", "function"), whether it is only declared (extern, or a function
+    declared with "();"), and the base type written."""
+
+    def __init__(self, name, base, stars, suffix, extern, written=""):
+        self.name, self.base, self.stars, self.extern = name, base, stars, extern
+        self.suffix = suffix
+        self.written = written  # the words before the name: "extern", "int", "extern char"
+        if suffix == "()":
+            self.type = "function"
+        else:
+            self.type = base + (" " + "*" * stars if stars else "") + \
+                (" []" if suffix == "[]" else "")
+
+    def spelled(self):
+        """The declaration as written, in one spelling: extern int n, char buf[], f()."""
+        if self.type == "function":
+            return (f"{self.written} " if self.written else "") + f"{self.name}()"
+        return ("extern " if self.extern else "") + \
+            f"{self.base} {'*' * self.stars}{self.name}{'[]' if self.suffix == '[]' else ''}"
+
+    def definition(self):
+        """A definition of the name of this type, as a note shows it."""
+        if self.type == "function":
+            return f"{self.name}(...) {{ ... }}"
+        size = "[...]" if self.suffix == "[]" else ""
+        return f"{self.base} {'*' * self.stars}{self.name}{size};"
+
+
+DECLARATION = re.compile(rf"^\s*(?P<extern>extern\b)?\s*(?P<type>{TYPE}\b)?(?P<rest>.*)$")
+DECLARATOR = re.compile(rf"^\s*(?P<stars>(?:\*\s*)*)(?P<name>{NAME})\s*"
+                        r"(?P<suffix>\[[^\]]*\]|\([^)]*\))?\s*(?:=.*)?$", re.S)
+
+
+def declarations(code):
+    """The Declarators of a line of code at the top level: a declaration (extern or not,
+    ending with ';'), or the head of a function definition (NAME(...) without ';')."""
+    m = DECLARATION.match(code)
+    if not m:
+        return []
+    extern, base, rest = bool(m.group("extern")), m.group("type"), m.group("rest").strip()
+    if not extern and base is None:
+        head = re.match(rf"^({FUNCTION})\s*\([^)]*\)\s*(?!;)", rest)
+        if head and not rest.endswith(";"):
+            return [function_definition(head.group(1), None)]
+        return []
+    if not rest.endswith(";"):
+        head = re.match(rf"^\**\s*({FUNCTION})\s*\([^)]*\)", rest)
+        return [function_definition(head.group(1), base)] if head and not extern else []
+    rest = re.sub(r"\{[^{}]*\}", "0", rest[:-1])  # initializer lists: no commas inside
+    found = []
+    for part in split_top(rest):
+        d = DECLARATOR.match(part)
+        if not d:
+            return []
+        suffix = d.group("suffix") or ""
+        suffix = "()" if suffix.startswith("(") else ("[]" if suffix else "")
+        kind = " ".join((base or "int").split())
+        kind = "unsigned" if kind == "unsigned int" else kind
+        written = " ".join(w for w in ("extern" if extern else "", base or "") if w)
+        found.append(Declarator(d.group("name"), kind, d.group("stars").count("*"), suffix,
+                                extern or suffix == "()", " ".join(written.split())))
+    return found
+
+
+def function_definition(name, base):
+    """The Declarator of a function definition's head (base: the type written before it)."""
+    return Declarator(name, base or "int", 0, "()", False, base or "")
+
+
+def split_top(text):
+    """The parts of text between commas outside parentheses and brackets."""
+    parts, depth, start = [], 0, 0
+    for i, c in enumerate(text):
+        if c in "([":
+            depth += 1
+        elif c in ")]":
+            depth -= 1
+        elif c == "," and depth == 0:
+            parts.append(text[start:i])
+            start = i + 1
+    parts.append(text[start:])
+    return parts
+
+
+def earlier_note(text, line, before):
+    """(earlier Line, note) for a diagnostic (mivo's text) on line whose cause is a line read
+    before it, or None."""
+    if line is None or not line.active:
+        return None
+    for message, finder in EARLIER_NOTES:
+        if message == text:
+            found = finder(line, before)
+            if found is not None:
+                return found
+    return None
+
+
 # Warnings on lines mivo compiles without a word: (pattern, warning with the groups).
 WARNINGS = (
     (re.compile(rf"^\s*#define\s+({NAME})\((.*)$"),

@@ -8,8 +8,9 @@ file beside the one that includes it, else the one in the C library's header dir
 linked there too. The user's files are only linked, never
 copied or changed.
 
-All C files of a program are compiled in one mivo run, so one name means one file for the
-whole program: two files that include the same name meaning two different files is an error.
+Each C file of a program is compiled by a mivo run of its own; within one run one name means
+one file: two files read in it that include the same name meaning two different files is an
+error (the names of another C file's run are its own).
 """
 
 import os
@@ -121,7 +122,7 @@ class Layout:
             sys.stderr.write(
                 f"{f.name}:{line}: error: \"{name.strip()}\" here is {target.name}, but "
                 f"{first[1].name}:{first[2]} includes {self._files[first[0]].name} by that name; "
-                "the files of one program must give different files different names\n"
+                "the files one C file reads must give different files different names\n"
                 f"{f.line_text(line)}\n")
             raise ReportedError()
 

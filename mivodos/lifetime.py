@@ -52,7 +52,8 @@ def install_signal_handlers():
 @contextmanager
 def signals_held():
     """The stop signals wait while a clean-up runs (stopping DOSBox, removing folders), and
-    come once it is done. No program may be started inside: it would inherit the mask."""
+    come once it is done. A program started inside inherits the mask: its preexec_fn must
+    give it the signals back (unblocked, bound_to_us)."""
     previous = signal.pthread_sigmask(signal.SIG_BLOCK, STOP_SIGNALS)
     try:
         yield
@@ -213,23 +214,36 @@ def sweep():
 PR_SET_PDEATHSIG = 1
 
 
-def bound_to_us():
+def unblocked(then):
+    """A preexec_fn that gives the child the stop signals back, then calls then."""
+    def setup():
+        signal.pthread_sigmask(signal.SIG_UNBLOCK, STOP_SIGNALS)
+        if then is not None:
+            then()
+    return setup
+
+
+def bound_to_us(then=None):
     """A preexec_fn for a child that must not outlive mivo-dos, even when mivo-dos is killed
     (SIGKILL) and cannot stop it: on Linux the kernel sends it SIGKILL when the thread that
     started it ends. mivo-dos starts its children from its one thread, which lives as long
-    as the process. None where there is no prctl."""
+    as the process. The stop signals, which mivo-dos holds while it starts a child
+    (signals_held), are the child's again. then: a further preexec_fn, called after."""
     if not sys.platform.startswith("linux"):
-        return None
+        return unblocked(then)
     try:
         prctl = ctypes.CDLL(None, use_errno=True).prctl
     except (OSError, AttributeError):
-        return None
+        return unblocked(then)
     prctl.argtypes = [ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
                       ctypes.c_ulong]
     parent = os.getpid()
 
     def setup():
+        signal.pthread_sigmask(signal.SIG_UNBLOCK, STOP_SIGNALS)
         prctl(PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
         if os.getppid() != parent:  # mivo-dos ended before the child asked for the signal
             os._exit(1)
+        if then is not None:
+            then()
     return setup

@@ -29,15 +29,29 @@ def link_failure(stderr, objects, modules=None, script=None):
     return link_error(BuildError("ld failed:\n" + stderr), modules or [])
 
 
-def link(objects, script, elf_path, map_path=None, log=None, modules=None):
+def response_word(word):
+    """A word of an ld response file: blanks, quotes and backslashes escaped."""
+    return re.sub(r"([\s'\"\\])", r"\\\1", word)
+
+
+def link(objects, script, elf_path, map_path=None, log=None, modules=None, work=None):
     """Links the objects (archives included; their modules are taken as needed) into
-    elf_path with the linker script; map_path: also write ld's link map there."""
+    elf_path with the linker script; map_path: also write ld's link map there. With work (a
+    folder), the objects are named to ld in a response file there, so that any number of
+    them fits its command line."""
     cmd = ["ld", "-m", "elf_i386", "--no-check-sections", "-T", str(script), "-o", str(elf_path)]
     if map_path is not None:
         cmd += ["-Map", str(map_path)]
-    cmd += [str(o) for o in objects]
+    names = [str(o) for o in objects]
     if log:
-        log(" ".join(cmd))
+        log(" ".join(cmd + names))
+    if work is not None:
+        listing = os.path.join(work, "objects.rsp")
+        with open(listing, "w", encoding="utf-8", errors="surrogateescape") as f:
+            f.write("".join(response_word(n) + "\n" for n in names))
+        cmd.append("@" + listing)
+    else:
+        cmd += names
     try:
         proc = subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT, timeout=60)

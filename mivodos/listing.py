@@ -18,37 +18,43 @@ DIAGNOSTIC = re.compile(r"( *)/\\\r\n\*\*\*\* ([^\r\n]*)\r\n")
 MAX_READINGS = 32
 
 
+# Include files open one inside the other at most (mivo refuses an #include past them).
+MAX_INCLUDE_DEPTH = 101
+
+
 class Reading:
     """One way mivo may have read the files so far: the main file (index, next piece), the
-    file in the include slot (or None, with its next piece), and the pieces taken so far as a
-    chain (previous chain, (file, piece index)) for the final reading's places."""
+    include files open one inside the other as a tuple of (file, next piece), the innermost
+    last, and the pieces taken so far as a chain (previous chain, (file, piece index)) for
+    the final reading's places."""
 
-    __slots__ = ("main", "mpos", "inc", "ipos", "chain")
+    __slots__ = ("main", "mpos", "incs", "chain")
 
-    def __init__(self, main, mpos, inc, ipos, chain):
-        self.main, self.mpos, self.inc, self.ipos, self.chain = main, mpos, inc, ipos, chain
+    def __init__(self, main, mpos, incs, chain):
+        self.main, self.mpos, self.incs, self.chain = main, mpos, incs, chain
 
     def key(self):
-        return (self.main, self.mpos, id(self.inc), self.ipos)
+        return (self.main, self.mpos, tuple((id(f), p) for f, p in self.incs))
 
 
 def listed(piece):
-    """The text the listing holds for a piece: ';', the piece up to a NUL byte, a line end."""
-    cut = piece.find("\0")
-    text = piece if cut < 0 else piece[:cut]
+    """The bytes the listing holds for a piece: ';', the piece, a line end (CR LF), whatever
+    the piece holds. A piece holds no newline but at its end, so a listed line ends at the
+    first CR LF after its ';'."""
     end = "" if piece.endswith("\n") else "\n"
-    return (";" + text + end).replace("\n", "\r\n")
+    return (";" + piece + end).replace("\n", "\r\n")
 
 
 class Walk:
     """The output cut into segments: ("list", text, place), ("diag", text, place, message,
     column) and ("asm", text, place); place is (SourceFile, piece index) of the piece read
-    last, or None before the first. finished: the whole program was read."""
+    last, or None before the first. finished: the whole program was read. code: the text
+    of the "asm" segments, mivo's output without the listing and the diagnostics."""
 
     def __init__(self, text, mains, includes):
         self.mains = mains
         self.includes = includes
-        readings = [self._settle(Reading(0, 0, None, 0, None))]
+        readings = [self._settle(Reading(0, 0, (), None))]
         kinds = []  # (kind, start, end, message, column), the same for every reading
         diagnostics = {m.start(): m for m in DIAGNOSTIC.finditer(text)}
         starts = sorted(diagnostics)
@@ -93,34 +99,89 @@ class Walk:
             pos = end
         done = [r for r in readings if r.main >= len(mains)]
         self.finished = bool(done)
-        self.segments = self._place(text, kinds, (done or readings)[0].chain)
+        self.text = text
+        self.chain = (done or readings)[0].chain
+        self.segments = self._place(text, kinds, self.chain)
+        self.code = "".join(seg[1] for seg in self.segments if seg[0] == "asm")
+
+    def realign(self, plain):
+        """Cuts the output anew so that its code is plain, mivo's output without the listing,
+        when the walk took a line of code for a listed line (an #asm block can copy a line
+        that reads as the next line listed). The listed lines are the same, in the same
+        order; each goes where the code around it is plain's. A listed line begins at a ';',
+        so the code runs from one ';' to the next are the only other choice; where both fit,
+        code is tried first. Returns whether it could."""
+        if not self.finished or any(seg[0] == "diag" for seg in self.segments):
+            return False
+        text = self.text
+        forms = [listed(f.pieces[i]) for f, i in
+                 (seg[2] for seg in self.segments if seg[0] == "list")]
+        i = q = pos = 0
+        cuts, choices, seen = [], [], set()  # cuts: (kind, start, end)
+        while not (i == len(forms) and q == len(plain) and pos == len(text)):
+            moved = False
+            if (i, q) not in seen:  # a state met again is one that failed
+                seen.add((i, q))
+                form = i < len(forms) and text.startswith(forms[i], pos)
+                end = text.find(";", pos + 1)
+                end = len(text) if end < 0 else end
+                code = pos < len(text) and text[pos:end] == plain[q:q + end - pos]
+                if code:
+                    if form:
+                        choices.append((i, q, pos, len(cuts)))
+                    cuts.append(("asm", pos, end))
+                    q, pos, moved = q + end - pos, end, True
+                elif form:
+                    cuts.append(("list", pos, pos + len(forms[i])))
+                    i, pos, moved = i + 1, pos + len(forms[i]), True
+            if not moved:
+                if not choices:
+                    return False
+                i, q, pos, kept = choices.pop()
+                del cuts[kept:]
+                cuts.append(("list", pos, pos + len(forms[i])))
+                i, pos = i + 1, pos + len(forms[i])
+        kinds = []
+        for kind, start, end in cuts:
+            if kind == "asm" and kinds and kinds[-1][0] == "asm":
+                kinds[-1] = ("asm", kinds[-1][1], end, None, 0)
+            else:
+                kinds.append((kind, start, end, None, 0))
+        self.segments = self._place(text, kinds, self.chain)
+        self.code = plain
+        return True
 
     def _next(self, r):
-        if r.inc is not None:
-            return r.inc, r.ipos
+        if r.incs:
+            return r.incs[-1]
         return self.mains[r.main], r.mpos
 
     def _settle(self, r):
-        """Steps over the ends of files: the include slot empties, the next main file opens."""
+        """Steps over the ends of files: an include file that has ended gives way to the one
+        that included it, a main file that has ended to the next one."""
         while True:
-            if r.inc is not None:
-                if r.ipos < len(r.inc.pieces):
-                    return r
-                r.inc = None
+            while r.incs and r.incs[-1][1] >= len(r.incs[-1][0].pieces):
+                r.incs = r.incs[:-1]
+            if r.incs:
+                return r
             if r.main >= len(self.mains) or r.mpos < len(self.mains[r.main].pieces):
                 return r
             r.main, r.mpos = r.main + 1, 0
 
     def _take(self, r, f, i):
         """The readings after taking piece i of f: on, and, after an "#include" line, also
-        with the named file in the include slot (or the slot emptied when there is none)."""
+        with the named file opened inside the one being read (when it opens, and the nest
+        is not full)."""
         chain = (r.chain, (f, i))
-        mpos, ipos = (r.mpos, r.ipos + 1) if r.inc is not None else (r.mpos + 1, r.ipos)
+        if r.incs:
+            mpos, incs = r.mpos, r.incs[:-1] + ((r.incs[-1][0], r.incs[-1][1] + 1),)
+        else:
+            mpos, incs = r.mpos + 1, ()
         after = []
         inc = self.includes.get((f, i))
-        if inc is not None:
-            after.append(self._settle(Reading(r.main, mpos, inc.target, 0, chain)))
-        after.append(self._settle(Reading(r.main, mpos, r.inc, ipos, chain)))
+        if inc is not None and inc.target is not None and len(r.incs) < MAX_INCLUDE_DEPTH:
+            after.append(self._settle(Reading(r.main, mpos, incs + ((inc.target, 0),), chain)))
+        after.append(self._settle(Reading(r.main, mpos, incs, chain)))
         return after
 
     @staticmethod

@@ -77,7 +77,8 @@ class Layout:
         if self.libc_dir is None:
             return []
         files = [p for p in self.libc_dir.iterdir() if p.suffix in (".c", ".h")]
-        return files + [self.runtime_asm, PACKAGE / "masm2nasm.py"]
+        return files + [self.runtime_asm, PACKAGE / "masm2nasm.py", PACKAGE / "optimize.py",
+                        PACKAGE / "optrules.py"]
 
 
 def libc_sources(libc_dir):

@@ -1,8 +1,8 @@
 """The final screen of a program run by mivo-dos run: --screen prints it as text, --screenshot
 draws it into a PNG file.
 
-The starter (errto.nasm, built with SCREENFILE) writes the screen into a file on drive D:
-when the program has ended: 8 bytes (the video mode, the columns, the lines, 0, the offset
+The starter (errto.nasm, built with SCREENFILE) writes the screen into a file in its folder
+(IO/S, opened before that folder's drive was unmounted) when the program has ended: 8 bytes (the video mode, the columns, the lines, 0, the offset
 of the shown page as a word, 0, 0), then for a text mode (0-3, 7) each character and its
 attribute and the BIOS's 8x16 font (256 characters of 16 bytes), for mode 13h the 64000
 pixels and the palette (256 entries of red, green and blue, 0-63). Any other mode is only

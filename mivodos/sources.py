@@ -1,15 +1,17 @@
 """A C source file as mivo reads it: DOS text cut into the pieces its line reader delivers.
 
 mivo reads a file as DOS text (CR LF is one newline, a lone CR stays, a Ctrl-Z byte ends the
-file) in pieces of at most 126 characters, each ending after a newline; a longer physical line
-arrives as several pieces. Every piece knows the physical line it belongs to, so that a place
-in mivo's listing can be turned into FILE:LINE and the line as it stands in the file.
+file, a NUL byte reads as a blank) in pieces of at most 126 characters, each ending after a
+newline; a longer physical line arrives as several pieces. The pieces are the very text that
+mivo lists. Every piece knows the physical line it belongs to, so that a place in mivo's
+listing can be turned into FILE:LINE and the line as it stands in the file.
 """
 
 import re
 
 PIECE_CHARS = 126
 CTRL_Z = "\x1a"
+NUL = "\0"
 
 
 class SourceFile:
@@ -23,7 +25,9 @@ class SourceFile:
         end = data.find(CTRL_Z)
         if end >= 0:
             data = data[:end]
-        text = data.replace("\r\n", "\n")
+        # CR LF is one newline wherever it falls, even across the end of a piece: the line
+        # reader takes a CR together with the byte after it.
+        text = data.replace("\r\n", "\n").replace(NUL, " ")
         self.lines = text.split("\n")
         if self.lines and self.lines[-1] == "":
             self.lines.pop()  # the newline of the last line ends it; it opens no line
@@ -36,7 +40,8 @@ class SourceFile:
                 self.piece_line.append(number)
 
     def line_text(self, number):
-        """The physical line as it stands in the file, without its line end."""
+        """The physical line as it stands in the file (a NUL byte as the blank mivo reads),
+        without its line end."""
         return self.lines[number - 1] if 0 < number <= len(self.lines) else ""
 
 
@@ -57,7 +62,7 @@ def include_name(raw):
         bare = False
         i += 1
     name = []
-    while i < len(rest) and rest[i] not in "\">\0":
+    while i < len(rest) and rest[i] not in "\">":
         name.append(rest[i])
         i += 1
     text = "".join(name)

@@ -4,11 +4,13 @@ DOSBox runs headless, so it has no keyboard of its own. While the program runs t
 terminal is in raw mode (no echo, no line editing, no signals from keys), every key typed
 is turned into the BIOS key word the PC's keyboard gives for it (scan code and character;
 the cursor keys, Home, End, PgUp, PgDn, Ins, Del and F1-F10 from the terminal's escape
-sequences) and appended to a file on drive D:, from which the starter (errto.nasm, built
-with KEYFILE) puts them into the BIOS keyboard buffer whenever the program asks for a key.
-So getch, kbhit, the BIOS's INT 16h and DOS's line input (echoed by the starter) all see
-them as keys. Ctrl-C stops the run (status 130) and Ctrl-\\ quits it (131), as the signals
-would; the terminal's settings come back on every way out.
+sequences) and appended to the key file in the starter's folder (IO/K), from which the
+starter (errto.nasm, built with KEYFILE; it opened the file before that folder's drive was
+unmounted, as a handle the program does not inherit) puts them into the BIOS keyboard
+buffer whenever the program asks for a key. So getch, kbhit, the BIOS's INT 16h and DOS's
+line input (echoed by the starter) all see them as keys. Ctrl-C stops the run (status 130)
+and Ctrl-\\ quits it (131), as the signals would; the terminal's settings come back on
+every way out.
 """
 
 import os

@@ -16,7 +16,9 @@ namespace mivo::platform {
 inline constexpr int kStdin = 0;
 inline constexpr int kStdout = 1;
 inline constexpr int kStderr = 2;
-inline constexpr int kMaxHandles = 16;
+// Room for the standard handles, the source and output files and a full
+// nest of include files (101 open at once) with a few to spare.
+inline constexpr int kMaxHandles = 112;
 inline constexpr int kNoHandle = -1;
 
 enum class OpenMode : std::uint8_t { Read, Write };

@@ -94,8 +94,13 @@ void compile_continue() {
     frame = symbols::enclosing_frame(frame);
     if (frame < 0) return;
   } while (symbols::state.control_stack[frame].continue_label == 0);
-  const symbols::ControlFrame& target = symbols::state.control_stack[frame];
-  jump_out(target, target.continue_label);
+  symbols::ControlFrame& target = symbols::state.control_stack[frame];
+  if (!target.continue_at_condition) {
+    jump_out(target, target.continue_label);
+    return;
+  }
+  if (target.condition_label == 0) target.condition_label = symbols::new_label();
+  jump_out(target, target.condition_label);
 }
 
 }  // namespace mivo::stmt

@@ -54,12 +54,17 @@ void compile_while() {
   close_loop(frame);
 }
 
-// C:, body, cond->X, JMP C, X:; continue goes to the top of the body.
+// C:, body, [K:,] cond->X, JMP C, X:; continue goes to K, before the
+// condition, which is labelled only when the body holds a continue.
 void compile_do() {
   symbols::ControlFrame frame;
+  frame.continue_at_condition = true;
   symbols::push_control(frame, codegen::state.stack_level);
+  const int position = symbols::state.control_top - 1;
   codegen::emit(PCode::LABEL, frame.continue_label);
   compile_statement();
+  const std::int16_t condition_label = symbols::state.control_stack[position].condition_label;
+  if (condition_label != 0) codegen::emit(PCode::LABEL, condition_label);
   input::require_token("while");
   expr::compile_condition(frame.exit_label, true);
   close_loop(frame);

@@ -95,6 +95,11 @@ struct ControlFrame {
   std::int16_t entry_stack_level;  // stack_level when the statement began
   std::int16_t continue_label;     // 0 for a switch
   std::int16_t exit_label;
+  // A do loop: continue goes to the condition, whose label is drawn at the
+  // first continue (0 until then), so that a loop without one keeps its
+  // label numbers.
+  bool continue_at_condition = false;
+  std::int16_t condition_label = 0;
 };
 inline constexpr int kControlFrames = 10;
 

@@ -6,7 +6,7 @@
 Every NAME.c in DIR (or, with --src, every NAME.out in DIR whose NAME.c is in the --src
 folder) is a test; FILTER words keep only the names that contain one of them:
 
-- NAME.srcs (optional): one line of further source files (.c compiled in the same mivo run,
+- NAME.srcs (optional): one line of further source files (each .c compiled by a mivo run of its own,
   .asm as modules of their own), named relative to DIR;
 - NAME.opts (optional): one line of further mivo-dos options (-l1, --timeout 2, -o X.EXE);
 - NAME.args (optional): one line, the program's arguments (the DOS command tail);
@@ -22,9 +22,11 @@ folder) is a test; FILTER words keep only the names that contain one of them:
   picture's size and pixels must be those of NAME.png (compared by a hash of the pixels,
   so that a PNG encoded otherwise still matches).
 
-Each test is built and run three times: as a .COM program, as one built with "-no" (no
-optimizer) and as a .EXE program (-o NAME.EXE; a .COM name in NAME.err is read as that
-name); every run must give the expected output and status. Prints PASS/FAIL per test and mode and "N passed, N failed".
+Each test is built and run four times: as a .COM program, as one built with "-no" (no
+optimizer), as a .EXE program (-o NAME.EXE; a .COM name in NAME.err is read as that name)
+and as one built with "-O" (the optimizing pass of mivo-dos); every run must give the
+expected output and status. --modes picks some of them (a comma-separated list of
+"com", "-no", ".EXE", "-O"). Prints PASS/FAIL per test and mode and "N passed, N failed".
 Exit status 0 when all passed, 1 otherwise; 77 (a skip) when dosbox, nasm or binutils are
 missing, except under CI=true, where that is a failure.
 """
@@ -42,7 +44,7 @@ import zlib
 
 TOOLS = os.path.dirname(os.path.realpath(__file__))
 MIVO_DOS = os.path.join(os.path.dirname(TOOLS), "mivodos", "mivo-dos")
-MODES = ("", "-no", ".EXE")  # a .COM, a .COM built with -no, a .EXE
+MODES = ("", "-no", ".EXE", "-O")  # a .COM, one built with -no, a .EXE, one built with -O
 NEEDED_TOOLS = ("dosbox", "nasm", "ld", "ar", "objcopy")
 
 
@@ -142,9 +144,16 @@ def main():
     ap.add_argument("--src", help="the folder of the C sources (default: DIR)")
     ap.add_argument("--timeout", type=float, default=60, help="seconds for each run")
     ap.add_argument("--jobs", type=int, default=min(6, os.cpu_count() or 1))
+    ap.add_argument("--modes", help="the modes to run: com,-no,.EXE,-O (default: all)")
     ap.add_argument("dir")
     ap.add_argument("filter", nargs="*")
     opts = ap.parse_args()
+    modes = MODES
+    if opts.modes is not None:
+        chosen = ["" if m == "com" else m for m in opts.modes.split(",")]
+        if not chosen or any(m not in MODES for m in chosen):
+            ap.error("--modes takes a list of com, -no, .EXE and -O")
+        modes = tuple(chosen)
 
     missing = missing_tools()
     if missing:
@@ -170,7 +179,7 @@ def main():
         print("0 passed, 0 failed")
         return 1
 
-    jobs = [(t, o) for t in tests for o in MODES]
+    jobs = [(t, o) for t in tests for o in modes]
     with concurrent.futures.ThreadPoolExecutor(opts.jobs) as pool:
         futures = [pool.submit(run_test, t, o, mivo, opts.timeout) for t, o in jobs]
         results = [f.result() for f in futures]

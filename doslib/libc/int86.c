@@ -5,7 +5,11 @@
    stay those of the program (the data segment); BP, SI and DI are kept. */
 
 /* Calls interrupt intno (0-255: the low byte is taken) as the INT
-   instruction does, through its vector; gives out[AX]. */
+   instruction does, through its vector; gives out[AX]. The way back is
+   the frame an INT leaves: the flags, CS and (by the CALL of i86go) the
+   offset after that CALL, where the registers are stored; i86go jumps to
+   the vector with RETF. The interrupt starts with the carry clear, so that
+   one that leaves the flags alone gives out[CFLAG] 0. */
 int86(intno, in, out) int intno; int *in; int *out;
 {
 #asm
@@ -14,29 +18,15 @@ int86(intno, in, out) int intno; int *in; int *out;
  PUSH DI
  PUSH DS
  PUSH ES
- XOR AX,AX
- MOV ES,AX
- MOV BX,8[BP]
- AND BX,0FFH
- SHL BX,1
- SHL BX,1
- PUSHF
- PUSH CS
- MOV AX,OFFSET i86back
- PUSH AX
- PUSH WORD PTR ES:2[BX]
- PUSH WORD PTR ES:[BX]
- MOV ES,-10[BP]
  MOV BX,6[BP]
- MOV AX,[BX]
  MOV CX,4[BX]
  MOV DX,6[BX]
  MOV SI,8[BX]
  MOV DI,10[BX]
- MOV BX,2[BX]
- CLI
- RETF
-i86back:
+ CLC
+ PUSHF
+ PUSH CS
+ CALL i86go
  PUSHF
  PUSH BX
  MOV BP,SP
@@ -61,6 +51,23 @@ i86back:
  POP SI
  POP BP
  MOV AX,[BX]
+ JMP SHORT i86end
+i86go:
+ XOR AX,AX
+ MOV ES,AX
+ MOV BX,8[BP]
+ AND BX,0FFH
+ SHL BX,1
+ SHL BX,1
+ PUSH WORD PTR ES:2[BX]
+ PUSH WORD PTR ES:[BX]
+ MOV ES,-10[BP]
+ MOV BX,6[BP]
+ MOV AX,[BX]
+ MOV BX,2[BX]
+ CLI
+ RETF
+i86end:
 #endasm
 }
 

@@ -13,7 +13,7 @@ SECTIONS
   __mivo_image_end = LOADADDR(.data) + SIZEOF(.data);
   /* Relocated words exist only in modules assembled for a .EXE (mivo-exe.ld). */
   .relocs 0 (INFO) : { *(RELOCS) }
-  /DISCARD/ : { *(.note*) *(.comment) }
+  /DISCARD/ : { *(.note*) *(.comment) *(.mivo-dos) }
 }
 ASSERT(SIZEOF(.relocs) == 0, "a module assembled for a .EXE program is linked into a .COM file")
 ASSERT(__mivo_entry == 0x100, "the program has no entry: link the run-time library (END __main)")

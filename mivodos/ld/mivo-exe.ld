@@ -15,7 +15,7 @@ SECTIONS
   __mivo_data_size = SIZEOF(.data);
   /* Not part of the image: objcopy takes it out on its own. */
   .relocs 0 : AT(0x200000) { *(RELOCS) }
-  /DISCARD/ : { *(.note*) *(.comment) }
+  /DISCARD/ : { *(.note*) *(.comment) *(.mivo-dos) }
 }
 ASSERT(__mivo_entry == 0, "the program has no entry: link the run-time library (END __main)")
 ASSERT(SIZEOF(.text) <= 0x10000, "the code of the program is larger than 64 KiB")

@@ -1,6 +1,6 @@
-/* Several source files in one mivo run form one program text: this file
-   defines globals and functions that multifile2.c, compiled after it in the
-   same run, uses without declaring them again. */
+/* Each source file is a module of its own, compiled by its own mivo run: this
+   file defines globals and functions; multifile2.c sees the globals through
+   its extern declarations and calls the functions without any. */
 int shared;
 char label[] = "two files";
 

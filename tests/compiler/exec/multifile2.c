@@ -1,4 +1,7 @@
 /* The second file of the multifile test: main, using the first file's names. */
+extern int shared;
+extern char label[];
+
 main()
 {
   shared = 20;

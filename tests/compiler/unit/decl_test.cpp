@@ -152,8 +152,8 @@ TEST(ArgumentDeclarations, UntypedParameterKeepsItsListOffset) {
 
 TEST(FunctionDefinitions, DefinitionTakesOverImplicitAndDeclaredEntries) {
   const Outcome r = compile("int g(); int h();\nmain() { g(); h(); k(); }\ng() { }\nk() { }\n");
-  // g was declared with a type keyword: reported, then recorded as defined.
-  EXPECT_EQ(count_of(r.err, "**** already defined\n"), 1);
+  // g was declared with a type keyword: its definition completes it.
+  EXPECT_EQ(count_of(r.err, "**** already defined\n"), 0) << r.err;
   expect_fields(symbols::find_global("g"),
                 {Identity::IdFunction, DataType::TyInt, Storage::StGlobal, 0, 0}, "g");
   expect_fields(symbols::find_global("h"),
@@ -164,6 +164,59 @@ TEST(FunctionDefinitions, DefinitionTakesOverImplicitAndDeclaredEntries) {
   EXPECT_EQ(count_of(r.out, "EXTRN _g:NEAR"), 0) << r.out;
   EXPECT_EQ(count_of(r.out, "EXTRN _k:NEAR"), 0) << r.out;
   EXPECT_EQ(count_of(r.out, "EXTRN _h:NEAR\r\n"), 1) << r.out;
+}
+
+// A definition after an extern declaration of the same type is that name's
+// definition: written as a first one would be, no report; a second
+// definition or another type is already defined.
+TEST(GlobalDeclarations, DefinitionCompletesAnExternOfTheSameType) {
+  struct Case {
+    const char* source;
+    int reports;
+    const char* name;
+    Fields fields;
+    const char* must_appear;
+  };
+  const Case cases[] = {
+      {"extern int n;\nint n;\n", 0, "n",
+       {Identity::IdVariable, DataType::TyInt, Storage::StGlobal, 2, 0}, "PUBLIC _n\r\n_n DW 1 DUP(0)"},
+      {"extern int n;\nint n = 5;\n", 0, "n",
+       {Identity::IdVariable, DataType::TyInt, Storage::StGlobal, 2, 0}, "_n DW 5\r\n"},
+      {"extern char buf[];\nchar buf[80];\n", 0, "buf",
+       {Identity::IdArray, DataType::TyChar, Storage::StGlobal, 80, 0}, "_buf DB 80 DUP(0)"},
+      {"extern int *p;\nint *p;\n", 0, "p",
+       {Identity::IdPointer, DataType::TyInt, Storage::StGlobal, 2, 0}, "PUBLIC _p\r\n"},
+      {"extern f();\nf() { }\n", 0, "f",
+       {Identity::IdFunction, DataType::TyInt, Storage::StGlobal, 0, 0}, "PUBLIC _f\r\n_f:"},
+      // Still already defined: a second definition, another type.
+      {"extern int n;\nint n;\nint n;\n", 1, "n",
+       {Identity::IdVariable, DataType::TyInt, Storage::StGlobal, 2, 0}, "PUBLIC _n"},
+      {"extern int n;\nchar n;\n", 1, "n",
+       {Identity::IdVariable, DataType::TyInt, Storage::StExtern, 2, 0}, "PUBLIC _n"},
+      {"extern int n;\nint *n;\n", 1, "n",
+       {Identity::IdVariable, DataType::TyInt, Storage::StExtern, 2, 0}, "PUBLIC _n"},
+      {"extern int n;\nint n[4];\n", 1, "n",
+       {Identity::IdVariable, DataType::TyInt, Storage::StExtern, 2, 0}, "PUBLIC _n"},
+      {"extern int n;\nn() { }\n", 1, "n",
+       {Identity::IdVariable, DataType::TyInt, Storage::StExtern, 2, 0}, "PUBLIC _n"},
+      {"extern f();\nint f();\n", 1, "f",
+       {Identity::IdFunction, DataType::TyInt, Storage::StExtern, 2, 0}, "EXTRN _f:NEAR"},
+      {"char f();\nf() { }\n", 1, "f",
+       {Identity::IdFunction, DataType::TyChar, Storage::StGlobal, 0, 0}, "PUBLIC _f"},
+      {"int n;\nextern int n;\n", 1, "n",
+       {Identity::IdVariable, DataType::TyInt, Storage::StGlobal, 2, 0}, "PUBLIC _n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = compile(c.source);
+    EXPECT_EQ(count_of(r.err, "**** already defined\n"), c.reports) << c.source << r.err;
+    expect_fields(symbols::find_global(c.name), c.fields, c.source);
+    EXPECT_NE(r.out.find(c.must_appear), std::string::npos) << c.source << r.out;
+    // The EXTRN line is the extern declaration's own: the name defined here
+    // is not declared external again at the end.
+    if (c.reports == 0) {
+      EXPECT_EQ(count_of(r.out, "EXTRN _" + std::string(c.name) + ":"), 1) << c.source << r.out;
+    }
+  }
 }
 
 TEST(FunctionDefinitions, EveryFunctionTakesAPoolLabelFirst) {

@@ -378,18 +378,25 @@ TEST_F(InputTest, IncludeWithoutNameAtTheEndOfInput) {
   EXPECT_EQ(state.include_file, platform::kNoHandle);
 }
 
-TEST_F(InputTest, IncludeReplacesTheFileBeingIncluded) {
+TEST_F(InputTest, IncludeFilesNest) {
   TempDir dir;
-  const std::string b = dir.write("b.h", "b1\n");
-  const std::string a = dir.write("a.h", "a1\n#include " + b + "\na2\n");
-  EXPECT_EQ(collect("#include " + a + "\nmain\n"), (Lines{"a1", "b1", "main"}));
+  const std::string c = dir.write("c.h", "c1\n");
+  const std::string b = dir.write("b.h", "b1\n#include " + c + "\nb2");
+  const std::string a = dir.write("a.h", "a1\n#include " + b + "\na2\n#include " + c + "\n");
+  EXPECT_EQ(collect("#include " + a + "\nmain\n"),
+            (Lines{"a1", "b1", "c1", "b2", "a2", "c1", "main"}));
+  EXPECT_EQ(state.include_file, platform::kNoHandle);
+  EXPECT_EQ(state.outer_count, 0);
+  for (int handle = 3; handle < platform::kMaxHandles; ++handle) {
+    EXPECT_FALSE(platform::is_open(handle)) << handle;
+  }
 }
 
 TEST_F(InputTest, IncludeFailureReportsAndContinues) {
   TempDir dir;
   const std::string a = dir.write("a.h", "a1\n#include nothere.h\na2\n");
   StderrCapture err;
-  EXPECT_EQ(collect("#include " + a + "\nmain\n"), (Lines{"a1", "main"}));
+  EXPECT_EQ(collect("#include " + a + "\nmain\n"), (Lines{"a1", "a2", "main"}));
   EXPECT_EQ(err.finish(),
             "#include nothere.h\n                 /\\\n"
             "**** open failure on include file\n");
@@ -418,8 +425,8 @@ TEST_F(InputTest, SelfIncludingFileIsCutOff) {
   dir.write("x.h", "line\n#include " + path + "\n");
   StderrCapture err;
   const Lines lines = collect("#include " + path + "\nmain\n");
-  // The first open and 100 replacements; every abandoned file was closed,
-  // or the handles would have run out long before.
+  // The first open and 100 nested in it; then each ends in turn, and every
+  // one was closed.
   ASSERT_EQ(lines.size(), 102u);
   EXPECT_EQ(lines.front(), "line");
   EXPECT_EQ(lines[100], "line");

@@ -8,13 +8,17 @@ by the rest of the info string:
 
 - `c accepted`: the block is a program text that mivo compiles without a diagnostic;
 - `c refused: MESSAGE`: mivo's first diagnostic for the block is "**** MESSAGE";
-- `c run` (optionally `with=NAME.asm ...`): the block is built and run with `mivo-dos run`
-  (with the named assembly modules) and its output is exactly the `output` block that
-  follows it; the program ends with status 0;
+- `c run` (optionally `with=NAME.asm ...` or `with=NAME.c ...`): the block is built and run
+  with `mivo-dos run` (with the named assembly modules and C files, each a module of its
+  own) and its output is exactly the `output` block that follows it; the program ends with
+  status 0;
 - `c run screen` (optionally with `with=...`): as `c run`, with `mivo-dos run --screen`: the
   output block is the program's output and then its final text screen, without the blank
   lines at the screen's end;
-- `asm file=NAME.asm`: an assembly module kept for a later `c run ... with=NAME.asm`.
+- `asm file=NAME.asm`: an assembly module kept for a later `c run ... with=NAME.asm`;
+- `c file=NAME`: a C file or a header kept for a later run block: one that names it in
+  `with=` (a C file) or whose files include it (a header). A kept file that no run block
+  reads is an error.
 
 A `c` block with any other marking is an error, so that no code in the guide goes
 unchecked. Prints one line per failed claim as FILE:LINE: error: ..., then the count of
@@ -80,6 +84,7 @@ def main():
         print(f"guide_test: the run blocks need {', '.join(missing)}")
         return 1 if os.environ.get("CI") == "true" else 77
     work = tempfile.mkdtemp(prefix="mivo-guide-")
+    kept = {}  # the name of a `c file=` block -> [its place, the text, whether a run read it]
     try:
         for k, (line, info, body) in enumerate(found):
             where = f"{guide}:{line}"
@@ -91,6 +96,11 @@ def main():
             if info != "c" and not info.startswith("c "):
                 continue
             checked += 1
+            m = re.fullmatch(r"c file=(\S+)", info)
+            if m:
+                (Path(work) / m.group(1)).write_text(body, encoding="latin-1")
+                kept[m.group(1)] = [where, body, False]
+                continue
             if info == "c accepted":
                 status, msgs = diagnostics(mivo, body, work)
                 if status != 0 or msgs:
@@ -104,6 +114,11 @@ def main():
                                     f"mivo says {msgs[:1]}")
             elif re.fullmatch(r"c run( screen)?( with=\S+)*", info):
                 modules = re.findall(r"with=(\S+)", info)
+                read = [body] + [kept[n][1] for n in modules if n in kept]
+                for name, entry in kept.items():
+                    if name in modules or any(re.search(rf'#include\s*"{re.escape(name)}"', t)
+                                              for t in read):
+                        entry[2] = True
                 following = found[k + 1] if k + 1 < len(found) else None
                 if following is None or following[1] != "output":
                     failures.append(f"{where}: error: a run block without an output block "
@@ -128,6 +143,8 @@ def main():
                                 f"nor run: ```{info}")
     finally:
         shutil.rmtree(work, ignore_errors=True)
+    failures += [f"{where}: error: a C file kept (```c file={name}) that no run block reads"
+                 for name, (where, _, used) in kept.items() if not used]
     for f in failures:
         print(f)
     print(f"{checked} claims checked, {len(failures)} failed")

@@ -53,6 +53,15 @@ main()
   strcpy(buf, "0123456789");
   memmove(buf, buf + 3, 5);
   printf("%s\n", buf);
+  strcpy(buf, "0123456789");
+  memmove(buf + 4, buf + 1, 0);
+  memcpy(buf + 1, "xyz", 0);
+  memset(buf + 7, '-', 0);
+  printf("%s %d %d\n", buf, strlen(""), at(memcpy(buf + 6, "ab", 2), buf));
+  memset(buf, 200, 3);
+  printf("%s %d %d\n", buf + 3, buf[0] & 255, at(memset(buf + 9, '+', 1), buf));
+  memmove(buf + 1, buf + 3, 7);
+  printf("%s\n", buf + 1);
   strcpy(buf, "  one, two,,three ; four ");
   t = strtok(buf, " ,;");
   i = 0;

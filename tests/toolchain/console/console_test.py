@@ -88,6 +88,31 @@ main(argc, argv) int argc, *argv;
 }
 """
 
+# What a program sees of the starter's files: its drive, and handles past the five standard
+# ones (the key file and the screen file are the starter's own); then a key and the screen.
+SHUT_C = r"""
+#include <conio.h>
+#include <dos.h>
+main()
+{
+    int r[8], h, open;
+    printf("E:\\K %s\n", fopen("E:\\K", "r") ? "there" : "none");
+    printf("E:\\S %s\n", fopen("E:\\S", "w") ? "written" : "none");
+    open = 0;
+    for (h = 5; h < 20; h++) {
+        r[AX] = 0x4400;
+        r[BX] = h;
+        intdos(r, r);
+        if (!r[CFLAG]) open++;
+    }
+    printf("handles open past 4: %d\n", open);
+    cputs("on the screen");
+    printf("key %d\n", getch());
+}
+"""
+
+SHUT_OUT = b"E:\\K none\nE:\\S none\nhandles open past 4: 0\nkey 120\n"
+
 
 class Pty:
     """A command at a pseudo-terminal: what it writes, keys typed when a text has shown."""
@@ -254,6 +279,31 @@ class ScreenTest(Base):
         dates = {f"{d:%Y-%m-%d}" for d in (before, after)}
         self.assertIn(lines[8].split()[-1], dates)
         self.assertIn(lines[9].split()[-1], dates)
+
+
+class ShutInTest(Base):
+    def test_key_and_screen_files_out_of_reach(self):
+        # At a terminal (the key file), with --screen (the screen file) and both: the
+        # program finds neither file, on no drive and through no handle it inherits, and
+        # the keys and the screen still work.
+        self.write("shut.c", SHUT_C)
+        for at_terminal, words in ((False, ["--screen"]), (True, []), (True, ["--screen"])):
+            with self.subTest(at_terminal=at_terminal, words=words):
+                argv = self.mivo_dos("--timeout", "60", *words, "shut.c")
+                if at_terminal:
+                    p = Pty(argv, self.work)
+                    self.assertTrue(p.read_until(b"handles open"), p.out)
+                    p.type(b"x")
+                    status = p.finish()
+                    out = p.out.replace(b"\r", b"")
+                else:
+                    proc = subprocess.run(argv, cwd=self.work, input=b"x",
+                                          stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                          timeout=180)
+                    status, out = proc.returncode, proc.stdout.replace(b"\r", b"") + proc.stderr
+                self.assertEqual(status, 0, out)
+                self.assertTrue(out.startswith(SHUT_OUT), out)
+                self.assertEqual(b"\non the screen\n" in out, bool(words), out)
 
 
 class TranslateTest(unittest.TestCase):

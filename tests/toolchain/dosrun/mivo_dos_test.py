@@ -3,8 +3,9 @@
 build (.COM, .EXE past 64 KiB, the link map, -v, only the C library's modules that are
 referenced), run (arguments, standard input and its bounds, the output as the program
 writes it, standard error, exit status, the time limit, --window, closed or full standard
-streams), its lifetime (a stop from outside at any moment, SIGKILL: no DOSBox and no folder
-left behind) and the messages for missing tools.
+streams; what the program reaches of the host; folders, programs and arguments of any name,
+and what DOS cannot take), its lifetime (a stop from outside at any moment, SIGKILL: no
+DOSBox and no folder left behind) and the messages for missing tools.
 
     tests/toolchain/dosrun/mivo_dos_test.py --mivo BUILD/mivo
 
@@ -16,6 +17,8 @@ import re
 import resource
 import shutil
 import signal
+import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -30,7 +33,7 @@ RUN_DOS_TESTS = os.path.join(ROOT, "tools", "run-dos-tests.py")
 README_TEST = os.path.join(ROOT, "tests", "docs", "readme", "readme_test.py")
 sys.path.insert(0, ROOT)
 from mivodos import VERSION  # noqa: E402
-from mivodos import dosbox  # noqa: E402
+from mivodos import confine, dosbox  # noqa: E402
 from mivodos.exe import read_header  # noqa: E402
 
 MIVO = None  # set from --mivo
@@ -124,6 +127,137 @@ main()
         puts("a line of text, long enough");
 }
 """
+
+
+# EXECs TARGET with the command tail TAIL, says whether DOS started it, then whether the
+# file PROBE can be opened (nasm -DTARGET='...' -DTAIL='...' -DPROBE='...').
+PROBE_NASM = r"""
+        org 100h
+        mov sp, stack_top
+        mov bx, 1000h           ; 64 KiB kept, the rest given back
+        mov ah, 4Ah
+        int 21h
+        mov [block + 4], cs
+        mov [block + 8], cs
+        mov [block + 12], cs
+        mov dx, target
+        mov bx, block
+        mov ax, 4B00h
+        int 21h
+        mov bx, cs
+        cli
+        mov ss, bx
+        mov sp, stack_top
+        sti
+        mov ds, bx
+        mov es, bx
+        mov dx, started
+        call say
+        mov dx, probe
+        mov ax, 3D00h
+        int 21h
+        mov dx, opened
+        call say
+        mov ax, 4C00h
+        int 21h
+say:    ; the message at DX, then yes or no after CF
+        pushf
+        mov ah, 9
+        int 21h
+        popf
+        mov dx, yes
+        jnc .put
+        mov dx, no
+.put:   mov ah, 9
+        int 21h
+        ret
+started: db 'started: $'
+opened: db 'opened: $'
+yes:    db 'yes', 13, 10, '$'
+no:     db 'no', 13, 10, '$'
+target: db TARGET, 0
+probe:  db PROBE, 0
+block:  dw 0, tail, 0, 5Ch, 0, 6Ch, 0
+tail:   db tail_end - tail - 1, ' ', TAIL
+tail_end: db 13
+        times 512 db 0
+stack_top:
+"""
+
+# What a program reaches: its drive D: (not writable), the starter's drive E: (gone), and
+# C: with the symbolic links in it (LINK a folder outside); names in lower case.
+REACH_C = r"""
+main()
+{
+    int fp;
+    fp = fopen("D:\\X.TXT", "w");
+    printf("D: %s\n", fp ? "written" : "refused");
+    fp = fopen("E:\\RC", "r");
+    printf("E: %s\n", fp ? "there" : "none");
+    fp = fopen("LINK\\OUT.TXT", "r");
+    printf("read through LINK: %d\n", fgetc(fp));
+    fp = fopen("link\\new.txt", "w");
+    fputs("new\n", fp);
+    fclose(fp);
+    fp = fopen("SUB\\AWAY\\OUT.TXT", "r");
+    printf("AWAY\\OUT.TXT: %s\n", fp ? "there" : "refused");
+    fp = fopen("SUB\\AWAY\\NEW.TXT", "w");
+    printf("AWAY\\NEW.TXT: %s\n", fp ? "written" : "refused");
+    if (fp) fclose(fp);
+    fp = fopen("TOP\\NEW.TXT", "w");
+    printf("TOP\\NEW.TXT: %s\n", fp ? "written" : "refused");
+    if (fp) fclose(fp);
+}
+"""
+
+# Copies its C:\IN.TXT to its standard output and writes NEW.TXT.
+COPY_C = r"""
+main()
+{
+    int fp, c;
+    fp = fopen("IN.TXT", "r");
+    while ((c = fgetc(fp)) != -1)
+        putchar(c);
+    fclose(fp);
+    fp = fopen("NEW.TXT", "w");
+    fputs("new\n", fp);
+    fclose(fp);
+}
+"""
+
+
+def floppy_image(name, data):
+    """A 1.44 MB FAT12 floppy image that holds one file (an 8.3 name, upper case)."""
+    img = bytearray(2880 * 512)
+    img[0:3] = b"\xeb\x3c\x90"
+    img[3:11] = b"MIVOTEST"
+    img[11:36] = struct.pack("<HBHBHHBHHHII", 512, 1, 1, 2, 224, 2880, 0xF0, 9, 18, 2, 0, 0)
+    img[510:512] = b"\x55\xaa"
+    for fat in (1, 10):  # cluster 2: the file's only one
+        img[fat * 512:fat * 512 + 6] = b"\xf0\xff\xff\xff\x0f\x00"
+    stem, ext = name.split(".")
+    entry = f"{stem:8}{ext:3}".encode() + b"\x20" + bytes(14) + struct.pack("<HI", 2, len(data))
+    img[19 * 512:19 * 512 + 32] = entry
+    img[33 * 512:33 * 512 + len(data)] = data
+    return bytes(img)
+
+
+def copy_dosbox_programs(folder, copies):
+    """Copies DOSBox's own programs from its drive Z: into folder: copies maps the name on
+    Z: to the name in folder."""
+    lines = [f'mount c "{folder}"'] + [f"copy z:\\{z} c:\\{c}" for z, c in copies.items()]
+    conf = os.path.join(folder, "copy.conf")
+    with open(conf, "w") as f:
+        f.write("[autoexec]\n" + "\n".join(lines) + "\nexit\n")
+    subprocess.run(["dosbox", "-conf", conf, "-noconsole"], cwd=folder, timeout=60,
+                   env=dict(os.environ, HOME=folder, SDL_VIDEODRIVER="dummy",
+                            SDL_AUDIODRIVER="dummy"),
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    os.remove(conf)
+    for name in copies.values():
+        if not os.path.isfile(os.path.join(folder, name)):
+            raise AssertionError(f"DOSBox did not copy {name} out of its drive Z:")
 
 
 def read_cmdline(pid):
@@ -244,6 +378,14 @@ class MivoDosTest(unittest.TestCase):
             (["--", "-o", "X.EXE"], b"", b"[-o]\r\n[X.EXE]\r\n", 2),  # after --: the program's
             (["a", "-v"], b"", b"[a]\r\n[-v]\r\n", 2),
             (["50%"], b"q", b"[50%]\r\nQ", 1),
+            # What a batch file would read as its own is handed over as it stands.
+            (["%PATH%", "%1", "%%", "/?", "a=b,c;d", "@x", "^&", "[x]", "#"], b"",
+             b"[%PATH%]\r\n[%1]\r\n[%%]\r\n[/?]\r\n[a=b,c;d]\r\n[@x]\r\n[^&]\r\n[[x]]\r\n[#]\r\n",
+             9),
+            # The bytes of the host's arguments, UTF-8 or not.
+            (["caf\u00e9", "\u65e5\u672c", os.fsdecode(b"\xe9t\xe9")], b"",
+             b"[caf\xc3\xa9]\r\n[\xe6\x97\xa5\xe6\x9c\xac]\r\n[\xe9t\xe9]\r\n", 3),
+            (["x" * 125], b"", b"[" + b"x" * 125 + b"]\r\n", 1),  # as long as DOS takes
         ]
         for args, stdin, out, status in cases:
             with self.subTest(args=args):
@@ -266,11 +408,200 @@ class MivoDosTest(unittest.TestCase):
                 self.assertEqual((proc.returncode, proc.stdout), (2, b""))
                 self.assertIn(f"mivo-dos: {args[0]} after the program would be the program's "
                               "argument".encode(), proc.stderr)
+        # An argument a batch line cannot hold as it stands is refused, never interpreted:
+        # a newline would start a line of its own (MOUNT, or REM that hid the output).
         for args, message in ((["a>b"], b"cannot hold < > or |"),
-                              (["x" * 130], b"DOS takes at most 126")):
-            proc = self.mivo_dos("run", "--mivo", MIVO, "echo.c", "--", *args)
-            self.assertEqual(proc.returncode, 1)
-            self.assertIn(message, proc.stderr)
+                              (["x" * 126], b"the arguments take 126 bytes; DOS takes at most "
+                                            b"125"),
+                              (["\u00e9" * 63], b"the arguments take 126 bytes"),
+                              (["a\nREM"], b"cannot hold control characters (here 0x0a)"),
+                              (["x", "a\nMOUNT"], b"control characters (here 0x0a)"),
+                              (["a\rb"], b"control characters (here 0x0d)"),
+                              (["a\x1ab"], b"control characters (here 0x1a)"),
+                              (["a\tb"], b"cannot be empty or hold blanks or quotes"),
+                              (["a\x7f"], b"control characters (here 0x7f)")):
+            with self.subTest(args=args):
+                proc = self.mivo_dos("run", "--mivo", MIVO, "echo.c", "--", *args)
+                self.assertEqual((proc.returncode, proc.stdout), (2, b""))
+                self.assertTrue(proc.stderr.startswith(b"mivo-dos: a DOS program's argument ")
+                                or proc.stderr.startswith(b"mivo-dos: the arguments "),
+                                proc.stderr)
+                self.assertEqual(proc.stderr.count(b"\n"), 1, proc.stderr)
+                self.assertIn(message, proc.stderr)
+
+    def test_run_shuts_the_program_in(self):
+        # A program cannot mount a host folder: not by starting MOUNT, IMGMOUNT, CONFIG or
+        # the shell on drive Z: (refused), nor by copies of them on C: (DOSBox's secure
+        # mode), nor write a file with CONFIG, nor unmount C:.
+        outside = os.path.join(self.dir, "outside")
+        os.mkdir(outside)
+        with open(os.path.join(outside, "SECRET.TXT"), "wb") as f:
+            f.write(b"secret\r\n")
+        with open(os.path.join(outside, "FLOPPY.IMG"), "wb") as f:
+            f.write(floppy_image("SECRET.TXT", b"secret\r\n"))
+        copy_dosbox_programs(self.dir, {"mount.com": "M.COM", "imgmount.com": "IM.COM",
+                                        "config.com": "CF.COM", "command.com": "SH.COM"})
+        self.write("HERE.TXT", "here\n")
+        self.write("probe.nasm", PROBE_NASM)
+        secret = "E:\\SECRET.TXT"
+        cases = [  # (program, its command tail, the file then opened, started)
+            ("Z:\\MOUNT.COM", f"E {outside}", secret, False),
+            ("Z:\\IMGMOUNT.COM", f"E {outside}/FLOPPY.IMG -t floppy", secret, False),
+            ("Z:\\COMMAND.COM", f"/C MOUNT E {outside}", secret, False),
+            ("Z:\\CONFIG.COM", "-set midi mididevice=oss", "Z:\\CONFIG.COM", False),
+            ("C:\\M.COM", f"E {outside}", secret, True),
+            ("C:\\IM.COM", f"E {outside}/FLOPPY.IMG -t floppy", secret, True),
+            ("C:\\SH.COM", f"/C MOUNT E {outside}", secret, True),
+            ("C:\\CF.COM", f"-writeconf {outside}/W.CON", "C:\\HERE.TXT", True),
+            ("C:\\M.COM", "-u C", "C:\\HERE.TXT", True),
+        ]
+        for target, tail, probe, started in cases:
+            with self.subTest(target=target, tail=tail):
+                subprocess.run(["nasm", "-f", "bin", f"-DTARGET='{target}'",
+                                f"-DTAIL='{tail}'", f"-DPROBE='{probe}'", "-o", "PROBE.COM",
+                                "probe.nasm"], cwd=self.dir, check=True)
+                proc = self.mivo_dos("run", "PROBE.COM")
+                said = proc.stdout.split(b"\r\n")[-3:]
+                self.assertEqual((proc.returncode, said),
+                                 (0, [b"started: " + (b"yes" if started else b"no"),
+                                      b"opened: " + (b"yes" if probe == "C:\\HERE.TXT"
+                                                     else b"no"), b""]), proc.stdout)
+        self.assertEqual(sorted(os.listdir(outside)), ["FLOPPY.IMG", "SECRET.TXT"])
+
+    def test_run_reaches_only_its_drive_c(self):
+        # D:, which holds the program, cannot be written, the starter's drive is gone; C:
+        # follows the symbolic links at its top, wherever they lead, and links deeper in
+        # only inside the current directory (DOSBox is confined to it and to what the
+        # links at its top name); the names written are upper-case 8.3.
+        inside = os.path.join(self.dir, "inside")
+        outside = tempfile.mkdtemp(prefix="mivo-dos-outside-")
+        self.addCleanup(shutil.rmtree, outside, True)
+        for folder in (inside, outside):
+            os.makedirs(folder, exist_ok=True)
+            with open(os.path.join(folder, "OUT.TXT"), "w") as f:
+                f.write("A")
+        os.symlink(inside, os.path.join(self.dir, "LINK"))
+        os.mkdir(os.path.join(self.dir, "SUB"))
+        os.symlink(outside, os.path.join(self.dir, "SUB", "AWAY"))
+        top = tempfile.mkdtemp(prefix="mivo-dos-top-")
+        self.addCleanup(shutil.rmtree, top, True)
+        os.symlink(top, os.path.join(self.dir, "TOP"))
+        self.write("reach.c", REACH_C)
+        proc = self.mivo_dos("run", "--mivo", MIVO, "reach.c")
+        expected = (b"D: refused\r\nE: none\r\nread through LINK: 65\r\n"
+                    + (b"AWAY\\OUT.TXT: refused\r\nAWAY\\NEW.TXT: refused\r\n"
+                       if confine.available() else
+                       b"AWAY\\OUT.TXT: there\r\nAWAY\\NEW.TXT: written\r\n")
+                    + b"TOP\\NEW.TXT: written\r\n")
+        self.assertEqual((proc.returncode, proc.stdout, proc.stderr), (0, expected, b""))
+        self.assertEqual(sorted(os.listdir(inside)), ["NEW.TXT", "OUT.TXT"])
+        if confine.available():
+            self.assertEqual(sorted(os.listdir(outside)), ["OUT.TXT"])
+        self.assertEqual(os.listdir(top), ["NEW.TXT"])
+
+    def test_dosbox_is_confined(self):
+        # What a DOSBox run may reach, tried by a shell under the same confinement: beneath
+        # the folders it is given, the system's files to read, nothing else, and no TCP.
+        if not confine.available():
+            if os.environ.get("CI") == "true":
+                self.fail("the kernel has no Landlock: DOSBox would run unconfined")
+            self.skipTest("the kernel has no Landlock")
+        given = os.path.join(self.dir, "given")
+        other = tempfile.mkdtemp(prefix="mivo-dos-other-")
+        self.addCleanup(shutil.rmtree, other, True)
+        os.mkdir(given)
+        for folder in (given, other):
+            with open(os.path.join(folder, "f"), "w") as f:
+                f.write("x")
+        listener = socket.socket()
+        listener.bind(("127.0.0.1", 0))
+        listener.listen(1)
+        self.addCleanup(listener.close)
+        port = listener.getsockname()[1]
+        tries = [  # (shell command, whether it may succeed)
+            (f"cat {given}/f", True), (f"echo y > {given}/g", True), ("cat /etc/hostname", True),
+            (f"cat {other}/f", False), (f"echo y > {other}/g", False), (f"rm {other}/f", False),
+            (f"echo y > {self.dir}/h", False),
+            (f"python3 -c 'import socket; socket.create_connection((\"127.0.0.1\", {port}))'",
+             False),
+        ]
+        for command, allowed in tries:
+            with self.subTest(command=command):
+                proc = subprocess.run(["sh", "-c", command], stdin=subprocess.DEVNULL,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                      preexec_fn=confine.confiner([given]), timeout=30)
+                self.assertEqual(proc.returncode == 0, allowed, command)
+        self.assertEqual(sorted(os.listdir(other)), ["f"])
+
+    def test_run_in_folders_of_any_name(self):
+        # C: is mounted whatever the current directory's name: Latin-1 and others not
+        # handed to DOSBox in its settings, a newline not read as a line of them.
+        self.write("copy.c", COPY_C)
+        self.assertEqual(self.mivo_dos("--mivo", MIVO, "copy.c").returncode, 0)
+        program = os.path.join(self.dir, "COPY.COM")
+        for name in ("caf\u00e9", os.fsdecode(b"\xe9t\xe9"), "new\nline", 'q"uote', "50%x%",
+                     "a b", "[x]"):
+            with self.subTest(name=name):
+                folder = os.path.join(self.dir, name)
+                os.mkdir(folder)
+                with open(os.path.join(folder, "IN.TXT"), "wb") as f:
+                    f.write(b"in\r\n")
+                proc = subprocess.run([sys.executable, MIVO_DOS, "run", program], cwd=folder,
+                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, timeout=120)
+                self.assertEqual((proc.returncode, proc.stdout, proc.stderr),
+                                 (0, b"in\r\n", b""))
+                self.assertEqual(sorted(os.listdir(folder)), ["IN.TXT", "NEW.TXT"])
+        # The private folder's name goes into the settings: one they cannot hold is refused.
+        for tmp, refused in (("caf\u00e9", False), (os.fsdecode(b"\xe9"), False),
+                             ("50%", False), ("nl\nnl", True), ('q"q', True)):
+            with self.subTest(tmpdir=tmp):
+                os.mkdir(os.path.join(self.dir, "tmp-" + tmp))
+                env = dict(os.environ, TMPDIR=os.path.join(self.dir, "tmp-" + tmp))
+                proc = self.mivo_dos("run", "COPY.COM", env=env)
+                if refused:
+                    self.assertEqual(proc.returncode, 1)
+                    self.assertRegex(proc.stderr, rb"^mivo-dos: DOSBox cannot be handed the "
+                                                  rb"temporary folder [^\n]*TMPDIR[^\n]*\n\Z")
+                else:
+                    self.assertEqual((proc.returncode, proc.stderr), (0, b""))
+                    self.assertEqual(proc.stdout, b"")  # COPY.COM finds no IN.TXT here
+
+    def test_run_programs_of_any_name(self):
+        # Named after a DOS device or the starter, in no 8.3 form or no UTF-8: they run;
+        # a program's own exit(255) is its status.
+        self.write("hi.c", 'main()\n{\n    puts("hi");\n    exit(255);\n}\n')
+        self.assertEqual(self.mivo_dos("--mivo", MIVO, "hi.c", "-o", "HI.COM").returncode, 0)
+        self.assertEqual(self.mivo_dos("--mivo", MIVO, "hi.c", "-o", "HI.EXE").returncode, 0)
+        names = ["con.com", "NUL.COM", "prn.com", "aux.exe", "lpt1.com", "lpt9.com",
+                 "com1.com", "COM9.EXE", "clock$.com", "errto.com", "ERRTO.EXE", "prog.com",
+                 "my prog.com", os.fsdecode(b"\xe9.com")]
+        for name in names:
+            with self.subTest(name=name):
+                shutil.copy(os.path.join(self.dir, "HI" + name[-4:].upper()),
+                            os.path.join(self.dir, name))
+                proc = self.mivo_dos("run", "--timeout", "20", name)
+                self.assertEqual((proc.returncode, proc.stdout, proc.stderr),
+                                 (255, b"hi\r\n", b""))
+        for source in ("\u65e5\u672c.c", os.fsdecode(b"\xe9.c"), "con.c"):
+            with self.subTest(source=source):
+                shutil.copy(os.path.join(self.dir, "hi.c"), os.path.join(self.dir, source))
+                proc = self.mivo_dos("run", "--timeout", "20", "--mivo", MIVO, source)
+                self.assertEqual((proc.returncode, proc.stdout, proc.stderr),
+                                 (255, b"hi\r\n", b""))
+
+    def test_run_says_when_dos_refuses_the_program(self):
+        with open(os.path.join(self.dir, "EMPTY.COM"), "wb"):
+            pass
+        with open(os.path.join(self.dir, "HUGE.EXE"), "wb") as f:  # 32 MB of pages
+            f.write(b"MZ\x10\x00\xff\xff" + bytes(58))
+        for name, message in (("EMPTY.COM", b"access denied (the file is empty)"),
+                              ("HUGE.EXE", b"not enough memory (is its header damaged?)")):
+            with self.subTest(name=name):
+                proc = self.mivo_dos("run", name)
+                self.assertEqual((proc.returncode, proc.stdout, proc.stderr),
+                                 (1, b"", b"mivo-dos: DOS refused to start " +
+                                  name.encode() + b": " + message + b"\n"))
 
     def test_output_comes_while_the_program_runs(self):
         # The program waits for a file that the test writes only once it has read the
@@ -293,7 +624,10 @@ class MivoDosTest(unittest.TestCase):
         os.mkdir(bin_dir)
         fake = os.path.join(bin_dir, "dosbox")
         with open(fake, "w") as f:
-            f.write(FAKE_DOSBOX.format(python=sys.executable, dosbox=shutil.which("dosbox")))
+            # DOSBox runs confined to the system's files and the run's folders: the fake
+            # one needs the system's Python (this one may live in a home folder).
+            python = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+            f.write(FAKE_DOSBOX.format(python=python, dosbox=shutil.which("dosbox")))
         os.chmod(fake, 0o755)
         self.write("echo.c", ECHO_C)
         env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"])
@@ -309,7 +643,7 @@ class MivoDosTest(unittest.TestCase):
         os.mkfifo(fifo)
         reader = subprocess.Popen([sys.executable, "-c", SETTINGS_READER_C, fifo])
         try:
-            handed = dosbox.hand_over_settings(reader, fifo, "[sdl]\n", time.monotonic() + 20,
+            handed = dosbox.hand_over_settings(reader, fifo, b"[sdl]\n", time.monotonic() + 20,
                                                interrupt=True)
         finally:
             reader.kill()
@@ -379,6 +713,31 @@ class MivoDosTest(unittest.TestCase):
                                  (1, b"mivo-dos: " + message + b"\n"))
         self.assertEqual(sorted(os.listdir(self.dir)), ["adir", "hello.c"])
         self.assertEqual(os.listdir(os.path.join(self.dir, "adir")), [])
+
+    def test_source_bytes_become_no_code(self):
+        # mivo reads a NUL byte (and a lone CR) as a blank: in a comment it stays a comment,
+        # also where the comment is listed in the assembly (-l1); in a string it is a blank
+        # (a CR, a tab, a byte from 128 up stay as they are). Code smuggled into these
+        # comments would end the program with status 42.
+        smuggled = b"/* note %s MOV AX,4C2AH ;*/\n/* %s INT 21H ;*/\n"
+        cases = [  # (name, source, build options, output, status)
+            ("note", b"main() {\n" + smuggled % (b"\0", b"\0") + b'  puts("on");\n}\n', [],
+             b"on\r\n", 0),
+            ("note_l1", b"main() {\n" + smuggled % (b"\0", b"\0") + b'  puts("on");\n}\n',
+             ["-l1"], b"on\r\n", 0),
+            ("cr_l1", b"main() {\n" + smuggled % (b"\r", b"\r") + b'  puts("on");\n}\n',
+             ["-l1"], b"on\r\n", 0),
+            ("blank", b"int x;\nmain() {\n  x = 1;\0}\n", [], b"", 0),
+            ("string", b'main() {\n  puts("a\0b\tc\xe9d\re");\n  exit(3);\n}\n', [],
+             b"a b\tc\xe9d\re\r\n", 3),
+        ]
+        for name, source, options, out, status in cases:
+            with self.subTest(name=name):
+                with open(os.path.join(self.dir, name + ".c"), "wb") as f:
+                    f.write(source)
+                proc = self.mivo_dos("run", *options, "--mivo", MIVO, name + ".c")
+                self.assertEqual((proc.stdout, proc.stderr, proc.returncode),
+                                 (out, b"", status))
 
     def test_too_large_is_said_in_one_line(self):
         # The checks of the linker scripts, without the addresses that then do not fit.
@@ -542,8 +901,8 @@ class MivoDosTest(unittest.TestCase):
                 self.assertIn(b"from the program", data)
                 self.assertIn(b"from the module", data)
 
-    def test_as_many_c_files_as_mivo_takes(self):
-        # mivo takes every file named on its command line: 60 C files are one program.
+    def test_sixty_c_files(self):
+        # 60 C files, each compiled on its own, are one program.
         names = []
         for i in range(1, 61):
             names.append(self.write(f"f{i}.c", f"f{i}()\n{{\n    return {i};\n}}\n"))
@@ -552,32 +911,34 @@ class MivoDosTest(unittest.TestCase):
         proc = self.mivo_dos("run", "--mivo", MIVO, "main.c", *names)
         self.assertEqual((proc.returncode, proc.stdout, proc.stderr), (0, b"1830\r\n", b""))
 
-    def test_more_c_files_than_a_command_line_holds(self):
-        # Beyond the system's limit on a command line, one line says so. The limit is a
-        # quarter of the stack's, and at least 32 pages: with a stack of 128 pages, that. The names are a few characters shorter than
-        # those mivo is given, so that the command of mivo-dos still fits.
+    def test_as_many_c_files_as_a_command_line_holds(self):
+        # Each C file is compiled by a mivo run of its own, and ld reads the names of the
+        # objects from a file: the only limit is the system's on the command line of
+        # mivo-dos itself. With a stack of 128 pages that limit is 32 pages (it is a quarter
+        # of the stack's, and at least 32 pages): C files with long names fill nine tenths
+        # of it. File i calls the one before it: f0() is main's.
         page = os.sysconf("SC_PAGE_SIZE")
         limit = 32 * page
-
-        def length(names):
-            return sum(len(n) + 1 + 8 for n in names)  # the text and its pointer
-        count = 1
-        while length(f"@{i}.c" for i in range(1, count + 1)) < limit * 1.03:
-            count += 100
-        names = [str(i) for i in range(1, count + 1)]
-        self.assertLess(length(names) + 4096, limit)
-        for name in names:
-            open(os.path.join(self.dir, name), "w").close()
+        stem = "c" * 200
+        names = []
+        while sum(len(n) + 1 + 8 for n in names) < limit * 0.9:  # the text and its pointer
+            i = len(names) + 1
+            names.append(self.write(f"{stem}{i}.c",
+                                    f"f{i}()\n{{\n    return f{i - 1}() + {i};\n}}\n"))
+        count = len(names)
+        self.write("main.c", f'main()\n{{\n    printf("%u\\n", f{count}());\n}}\n'
+                             "f0()\n{\n    return 0;\n}\n")
 
         def small_stack():
             resource.setrlimit(resource.RLIMIT_STACK, (4 * limit, resource.RLIM_INFINITY))
-        proc = subprocess.run([sys.executable, MIVO_DOS, "build", "--mivo", MIVO] + names,
-                              cwd=self.dir, env={"PATH": os.environ["PATH"]},
+        proc = subprocess.run([sys.executable, MIVO_DOS, "build", "--mivo", MIVO, "main.c"]
+                              + names, cwd=self.dir, env={"PATH": os.environ["PATH"]},
                               preexec_fn=small_stack, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=120)
-        self.assertEqual((proc.returncode, proc.stderr.decode()), (1,
-                         f"mivo-dos: {count} C files make a longer command line than this "
-                         "system lets mivo be given: build the program from fewer files\n"))
+                              capture_output=True, timeout=300)
+        self.assertEqual((proc.returncode, proc.stderr), (0, b""))
+        proc = self.mivo_dos("run", "MAIN.COM")
+        self.assertEqual((proc.returncode, proc.stdout),
+                         (0, f"{count * (count + 1) // 2 % 65536}\r\n".encode()))
 
     def test_include_by_absolute_name(self):
         # As with a C compiler of the system: an absolute name is the file it names (within
