@@ -8,7 +8,7 @@ import select
 import sys
 import time
 
-from . import VERSION, lifetime, optimize
+from . import VERSION, lifetime, optimize, terminal
 from .build import build, is_asm
 from .dosbox import TIMEOUT_STATUS, command_tail, run_program
 from .errors import BuildError
@@ -134,13 +134,25 @@ def make_parser():
                                    "standard input goes to the program, its standard output "
                                    "and standard error come to ours as it writes them, its "
                                    "exit status is ours. C files are built first. The "
-                                   "current directory is the program's drive C:.")
+                                   "current directory is the program's drive C:. At a "
+                                   "terminal the keys typed are the program's keyboard.")
     add_build_options(r)
     r.add_argument("--timeout", type=float, metavar="S",
                    help="stop the program after S seconds, counted from the reading of its "
-                        "standard input, with status 124 (default 60; none with --window)")
+                        "standard input, with status 124 (default 60; none with --window "
+                        "or at a terminal)")
     r.add_argument("--window", action="store_true",
                    help="open a DOSBox window: keyboard and screen for the program")
+    r.add_argument("--screen", action="store_const", const="text",
+                   help="after the program's output, print the text screen it ended with "
+                        "(--screen=attr: each line followed by its attributes)")
+    # --screen=attr, as spelled_out rewrites it (a --screen with an optional value would
+    # take the program's name for its value).
+    r.add_argument("--screen-attr", dest="screen", action="store_const", const="attr",
+                   help=argparse.SUPPRESS)
+    r.add_argument("--screenshot", metavar="FILE.png",
+                   help="draw the screen the program ended with (text or mode 13h) into a "
+                        "PNG file")
     r.add_argument("program", metavar="FILE.c|PROG.COM|PROG.EXE")
     r.add_argument("args", nargs=argparse.REMAINDER, metavar="ARGS",
                    help="further C or .asm files, then (after --) the program's arguments")
@@ -168,7 +180,11 @@ def normalize(words):
     return out
 
 
-VALUE_OPTIONS = ("-o", "-l", "--keep", "--mivo", "--timeout", "--no-opt", "--opt-rules")
+SCREEN_FORMS = {"--screen=text": "--screen", "--screen=attr": "--screen-attr"}
+
+
+VALUE_OPTIONS = ("-o", "-l", "--keep", "--mivo", "--timeout", "--no-opt", "--opt-rules",
+                 "--screenshot")
 
 
 def program_index(argv):
@@ -181,6 +197,11 @@ def program_index(argv):
             return i
         i += 2 if w in VALUE_OPTIONS else 1
     return i
+
+
+def spelled_out(words):
+    """run: --screen=text and --screen=attr as the parser takes them."""
+    return [SCREEN_FORMS.get(w, w) for w in words]
 
 
 def chosen_rules(opts):
@@ -235,12 +256,13 @@ def take_dashes(argv):
 
 # The options of mivo-dos run, which a program's argument without -- must not look like.
 OWN_OPTIONS = ("-o", "-no", "-O", "-v", "--verbose", "--map", "--keep", "--nolib", "--mivo",
-               "--timeout", "--window", "-h", "--help")
+               "--timeout", "--window", "--screen", "--screenshot", "-h", "--help")
 
 
 def is_own_option(word):
     return word.lower() in OWN_OPTIONS or re.fullmatch(r"-[lL][0-9]", word) is not None \
-        or word.startswith(("--timeout=", "--keep=", "--mivo=", "-O=", "--no-opt"))
+        or word.startswith(("--timeout=", "--keep=", "--mivo=", "-O=", "--no-opt", "--screen=",
+                            "--screenshot="))
 
 
 class UsageError(Exception):
@@ -300,7 +322,13 @@ def command_run(opts, layout, log):
     program), then runs the program; its exit status."""
     sources, args = split_run_words(opts)
     command_tail(args)  # arguments DOS cannot take are refused before anything is built
-    timeout = opts.timeout if opts.window else (opts.timeout or DEFAULT_TIMEOUT)
+    # At a terminal the keys typed are the program's keyboard (terminal.py); a person there
+    # has no time limit, as with --window.
+    interactive = not opts.window and terminal.is_terminal(0)
+    if opts.window and (opts.screen or opts.screenshot):
+        raise UsageError("--screen and --screenshot read the screen of a run without "
+                         "--window")
+    timeout = opts.timeout if opts.window or interactive else (opts.timeout or DEFAULT_TIMEOUT)
     if sources[0].lower().endswith((".com", ".exe")):
         program = sources[0]
         if not os.path.isfile(program):
@@ -323,7 +351,8 @@ def command_run(opts, layout, log):
             f"{os.path.basename(program)} was not started")
         return TIMEOUT_STATUS
     return run_program(program, args, stdin_data, timeout, window=opts.window, log=log,
-                       started=started)
+                       started=started, interactive=interactive, screen=opts.screen,
+                       screenshot=opts.screenshot)
 
 
 def main(argv=None):
@@ -388,6 +417,8 @@ def dispatch(argv):
         argv = [w if i >= k or not w.startswith("-O=") else "--opt-rules=" + w[3:]
                 for i, w in enumerate(argv)]
         argv = normalize(argv[:n]) + argv[n:]
+        n = program_index(argv)
+        argv = spelled_out(argv[:n]) + argv[n:]
     parser, build_parser = make_parser()
     if not argv:
         parser.print_usage(sys.stderr)

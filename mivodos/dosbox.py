@@ -12,7 +12,10 @@ runs. Before the program starts, the starter unmounts E: and puts DOSBox in its 
 mode, so that the program cannot mount host folders; at its end it writes how the program
 ended into a file it kept open; DOSBox then exits. With window=True DOSBox opens its
 window, the program uses the keyboard and the screen, and the window waits for a key when
-the program has ended.
+the program has ended. At a terminal (interactive=True) the program's standard input is the
+console instead and the keys typed reach it through a file the starter reads (terminal.py);
+for --screen and --screenshot the starter writes the final screen into a file (screen.py).
+Both files are in the starter's folder, opened by it before its drive goes.
 
 DOSBox reads its settings as bytes and hands the names in them to the host as they stand:
 the start-up lines hold the private folder's name (TMPDIR's) and the program's arguments
@@ -27,9 +30,10 @@ import signal
 import subprocess
 import sys
 import time
+from contextlib import contextmanager
 from pathlib import Path
 
-from . import confine, lifetime
+from . import confine, lifetime, screen as screens, terminal
 from .errors import BuildError
 from .process import missing_tool, run
 
@@ -43,9 +47,13 @@ TAIL_LIMIT = 125  # bytes of a DOS command tail past the blank that begins it
 # whatever encoding, never enters DOSBox's settings), P holds the program (drive D:, read
 # only), IO the starter, the status file and the files of the standard handles (drive E:,
 # which the starter unmounts before the program starts). ERR_FILE: the program's standard
-# error, as the starter names it.
+# error, as the starter names it; KEY_FILE: the keys typed at the terminal, which the starter
+# reads; SCREEN_FILE: the final screen, which it writes. The starter opens both before it
+# unmounts the drive, as handles of its own that the program does not inherit.
 STAGE_DRIVE = "E"
 ERR_FILE = STAGE_DRIVE + ":\\E"
+KEY_FILE = STAGE_DRIVE + ":\\K"
+SCREEN_FILE = STAGE_DRIVE + ":\\S"
 
 DOSBOX_CONF = b"""[sdl]
 output=surface
@@ -125,8 +133,9 @@ def stage_path(stage):
     return data.replace(b"%", b"%%")  # the start-up lines are a batch file
 
 
-def autoexec(stage, name, tail, window):
-    """DOSBox's start-up lines: the drives, then the starter, which runs the program."""
+def autoexec(stage, name, tail, window, interactive=False):
+    """DOSBox's start-up lines: the drives, then the starter, which runs the program
+    (interactive: with the console for its standard input, the keys typed)."""
     folder = stage_path(stage)
     starter = f"{STAGE_DRIVE}:\\ERRTO.COM".encode() + (b" " + tail if tail else b"")
     lines = [b'mount c "' + folder + b'/C"',
@@ -137,7 +146,8 @@ def autoexec(stage, name, tail, window):
         lines += [starter, b"echo.", b"echo The program has ended.", b"pause"]
     else:
         io = STAGE_DRIVE.encode() + b":\\"
-        lines.append(starter + b" <" + io + b"IN.TXT >" + io + b"OUT.TXT")
+        stdin_file = b"" if interactive else b" <" + io + b"IN.TXT"
+        lines.append(starter + stdin_file + b" >" + io + b"OUT.TXT")
     lines.append(b"exit")
     return b"".join(line + b"\n" for line in lines)
 
@@ -204,12 +214,54 @@ def stop(proc):
             pass
 
 
+def starter_defines(interactive, screen_wanted):
+    """The starter's options: the keyboard fed from the terminal, the final screen kept."""
+    defines = []
+    if interactive:
+        defines.append(f"-DKEYFILE='{KEY_FILE}'")
+    if screen_wanted:
+        defines.append(f"-DSCREENFILE='{SCREEN_FILE}'")
+    return defines
+
+
+def show_screen(io, screen, screenshot, stdout):
+    """--screen and --screenshot after the program has ended: the text screen printed after
+    the program's output (on a line of its own), the picture written. io: the starter's
+    folder, which holds the screen's file and the program's output."""
+    try:
+        with open(os.path.join(io, "S"), "rb") as f:
+            shot = screens.Screen(f.read())
+    except FileNotFoundError:
+        raise BuildError("the program's screen could not be read (it did not end)")
+    if screen:
+        if not shot.is_text:
+            sys.stderr.write(f"mivo-dos: the program ended in video mode {shot.mode_name()}, "
+                             "not a text mode: no text screen to print (--screenshot draws "
+                             "it)\n")
+        else:
+            text = "\n".join(screens.text_lines(shot, screen == "attr")) + "\n"
+            try:
+                with open(os.path.join(io, "OUT.TXT"), "rb") as f:
+                    f.seek(-1, os.SEEK_END)
+                    if f.read(1) != b"\n":
+                        text = "\n" + text
+            except OSError:  # no output, or none at all
+                pass
+            stdout.write(text.encode("utf-8"))
+            stdout.flush()
+    if screenshot:
+        screens.write_screenshot(shot, screenshot)
+
+
 def run_program(program, args, stdin_data, timeout, window=False, log=None, stdout=None,
-                started=None):
+                started=None, interactive=False, screen=None, screenshot=None):
     """Runs program (a .COM or .EXE file) with args under DOSBox and returns its exit status,
     or TIMEOUT_STATUS when it was stopped after timeout seconds (None: no limit), counted
     from started (time.monotonic(); default: now). stdin_data: the bytes of its standard
-    input (None: an empty one)."""
+    input (None: an empty one). interactive: the keys typed at the terminal (our standard
+    input) are the program's keyboard and its standard input (terminal.py). screen ("text"
+    or "attr") and screenshot (a PNG file's name): the final screen printed after the
+    program's output, drawn into that file."""
     if shutil.which("dosbox") is None:
         raise missing_tool("dosbox")
     if window and not (os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY")):
@@ -221,7 +273,7 @@ def run_program(program, args, stdin_data, timeout, window=False, log=None, stdo
     tail = command_tail(args)
     stage = lifetime.scratch("dosbox")
     try:
-        conf_text = DOSBOX_CONF + autoexec(stage, name, tail, window)
+        conf_text = DOSBOX_CONF + autoexec(stage, name, tail, window, interactive)
         io = os.path.join(stage, "IO")
         for folder in ("P", "IO"):
             os.mkdir(os.path.join(stage, folder))
@@ -231,7 +283,8 @@ def run_program(program, args, stdin_data, timeout, window=False, log=None, stdo
             f.write(stdin_data or b"")
         defines = [f"-DPROGRAM='D:\\{name}'", f"-DSTAGE='{STAGE_DRIVE}'"]
         if not window:
-            defines.append(f"-DERRFILE='{ERR_FILE}'")
+            defines += [f"-DERRFILE='{ERR_FILE}'"] + starter_defines(interactive,
+                                                                     screen or screenshot)
         run(["nasm", "-f", "bin"] + defines + ["-o", os.path.join(io, "ERRTO.COM"), STARTER],
             "nasm (the starter)")
         command = f"D:\\{name}" + "".join(f" {a}" for a in args)
@@ -239,21 +292,24 @@ def run_program(program, args, stdin_data, timeout, window=False, log=None, stdo
         if not window:
             env.update(SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
         if log:
-            log(f"dosbox: {command}" + ("" if window else " <stdin >stdout"))
+            log(f"dosbox: {command}" + ("" if window else " >stdout" if interactive
+                                        else " <stdin >stdout"))
         followers = [Follower(os.path.join(io, "OUT.TXT"), stdout, "output",
                               "standard output"),
                      Follower(os.path.join(io, "E"), stderr, "standard error",
                               "standard error")]
         deadline = None if timeout is None else (started or time.monotonic()) + timeout
         errors_path = os.path.join(stage, "dosbox.err")
-        status = session(stage, conf_text, env, followers, deadline, errors_path, True)
         rc_path = os.path.join(io, "RC")
-        if status is None and not os.path.exists(os.path.join(io, "OUT.TXT")) and \
-                not os.path.exists(rc_path):
-            # The program never started: this DOSBox took the early signal otherwise.
-            if log:
-                log("dosbox: again, with its start-up screen")
-            status = session(stage, conf_text, env, followers, deadline, errors_path, False)
+        with keyboard(interactive and not window, io) as keys:
+            pumps = followers + keys
+            status = session(stage, conf_text, env, pumps, deadline, errors_path, True)
+            if status is None and not os.path.exists(os.path.join(io, "OUT.TXT")) and \
+                    not os.path.exists(rc_path):
+                # The program never started: this DOSBox took the early signal otherwise.
+                if log:
+                    log("dosbox: again, with its start-up screen")
+                status = session(stage, conf_text, env, pumps, deadline, errors_path, False)
         end = read_status(rc_path)
         if status == TIMEOUT_STATUS and end is None:
             # (With a window, a program that has ended waits only for its key.)
@@ -276,9 +332,23 @@ def run_program(program, args, stdin_data, timeout, window=False, log=None, stdo
         if how == "unsafe":
             raise BuildError("DOSBox could not be shut in (its own drive stayed mounted or "
                              "its secure mode was not taken): the program was not started")
+        if not window and (screen or screenshot):
+            show_screen(io, screen, screenshot, stdout)
         return code
     finally:
         shutil.rmtree(stage, ignore_errors=True)
+
+
+@contextmanager
+def keyboard(wanted, stage):
+    """The terminal (our standard input) as the program's keyboard while DOSBox runs, when
+    wanted: a list with the terminal.Keyboard to pump, else an empty one."""
+    if not wanted:
+        yield []
+        return
+    keys = terminal.Keyboard(0, os.path.join(stage, "K"))
+    with terminal.raw(0):
+        yield [keys]
 
 
 def signal_pending(pid, signum):
@@ -407,7 +477,7 @@ def file_size_limit(followers):
     file of the program's own."""
     limit = resource.getrlimit(resource.RLIMIT_FSIZE)[0]
     for f in followers:
-        if limit != resource.RLIM_INFINITY and f.position >= limit:
+        if isinstance(f, Follower) and limit != resource.RLIM_INFINITY and f.position >= limit:
             return BuildError(f"cannot write the program's {f.what}: file size limit")
     return BuildError("DOSBox was stopped at the file size limit (ulimit -f) while the "
                       "program wrote a file")

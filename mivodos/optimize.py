@@ -55,7 +55,7 @@ COMPARE_JUMP = {"__eq": "JE", "__ne": "JNE", "__lt": "JL", "__le": "JLE", "__gt"
 # functions, as doslib/runtime/CONTRACT.md lists them. No other function of the C library nor
 # any routine of the run-time library other than MIVOARGC reads CL.
 LIBRARY_CL_READERS = frozenset("_printf _fprintf _sprintf _snprintf _scanf _fscanf _sscanf "
-                               "_MIVOARGC".split())
+                               "_cprintf _MIVOARGC".split())
 
 ALU = {"ADD", "SUB", "AND", "OR", "XOR", "ADC", "SBB"}
 SHIFTS = {"SHL", "SAL", "SHR", "SAR", "ROL", "ROR", "RCL", "RCR"}

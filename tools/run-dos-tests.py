@@ -17,7 +17,10 @@ folder) is a test; FILTER words keep only the names that contain one of them:
 - NAME.out: the expected standard output, byte for byte (DOS text: CR LF line ends);
 - NAME.rc: the expected exit status, in decimal (124: stopped at its time limit);
 - NAME.err (optional): the expected standard error of mivo-dos run; without it, it is
-  only shown when something else fails.
+  only shown when something else fails;
+- NAME.png (optional): the expected final screen: the run adds --screenshot, and the
+  picture's size and pixels must be those of NAME.png (compared by a hash of the pixels,
+  so that a PNG encoded otherwise still matches).
 
 Each test is built and run four times: as a .COM program, as one built with "-no" (no
 optimizer), as a .EXE program (-o NAME.EXE; a .COM name in NAME.err is read as that name)
@@ -30,11 +33,14 @@ missing, except under CI=true, where that is a failure.
 
 import argparse
 import concurrent.futures
+import hashlib
 import os
+import struct
 import shutil
 import subprocess
 import sys
 import tempfile
+import zlib
 
 TOOLS = os.path.dirname(os.path.realpath(__file__))
 MIVO_DOS = os.path.join(os.path.dirname(TOOLS), "mivodos", "mivo-dos")
@@ -91,7 +97,12 @@ def run_test(test, option, mivo, timeout):
                                                 exe.encode())
     elif option:
         cmd.append(option)
+    expected_png = test.path(".png")
+    want_png = os.path.exists(expected_png)
+    if want_png:
+        cmd += ["--screenshot", "SCREEN.PNG"]
     cmd += test.options + test.sources + ["--"] + test.args
+    problems = []
     with tempfile.TemporaryDirectory(prefix="mivo-exec-") as cwd:
         for name in test.files:
             shutil.copyfile(os.path.join(test.dir, name), os.path.join(cwd, name))
@@ -100,8 +111,16 @@ def run_test(test, option, mivo, timeout):
                                   stderr=subprocess.PIPE, timeout=timeout + 120)
         except subprocess.TimeoutExpired:
             return "mivo-dos run did not end"
+        if want_png:
+            try:
+                got, want = pixel_hash(os.path.join(cwd, "SCREEN.PNG")), pixel_hash(expected_png)
+                if got != want:
+                    problems.append(f"the screen differs from {test.name}.png: {got[0]}x{got[1]} "
+                                    f"pixels {got[2][:12]}, expected {want[0]}x{want[1]} "
+                                    f"pixels {want[2][:12]}")
+            except (OSError, ValueError) as err:
+                problems.append(f"no screenshot to compare: {err}")
     err = proc.stderr.decode("latin-1")
-    problems = []
     if test.expected_out is None:
         problems.append(f"no expectation {test.name}.out")
     if test.expected_rc is None:
@@ -180,6 +199,49 @@ def report(jobs, results):
             print(f"FAIL {label}: {failure}")
     print(f"{passed} passed, {failed} failed")
     return 0 if failed == 0 else 1
+
+
+def pixel_hash(path):
+    """(width, height, SHA-256 of the RGB rows) of an 8-bit RGB PNG file."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError(f"{path} is not a PNG file")
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        size, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + size]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + size
+    if header is None or header[2:5] != (8, 2, 0) or header[6] != 0:
+        raise ValueError(f"{path} is not an 8-bit RGB PNG without interlace")
+    width, height = header[0], header[1]
+    raw = zlib.decompress(idat)
+    stride = width * 3
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in (range(stride) if kind else ()):
+            a = line[i - 3] if i >= 3 else 0
+            b, c = prev[i], (prev[i - 3] if i >= 3 else 0)
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+            elif kind != 0:
+                raise ValueError(f"{path}: unknown PNG filter {kind}")
+        rows.append(bytes(line))
+        prev = line
+    return width, height, hashlib.sha256(b"".join(rows)).hexdigest()
 
 
 def show(data):

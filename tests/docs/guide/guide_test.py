@@ -12,6 +12,9 @@ by the rest of the info string:
   with `mivo-dos run` (with the named assembly modules and C files, each a module of its
   own) and its output is exactly the `output` block that follows it; the program ends with
   status 0;
+- `c run screen` (optionally with `with=...`): as `c run`, with `mivo-dos run --screen`: the
+  output block is the program's output and then its final text screen, without the blank
+  lines at the screen's end;
 - `asm file=NAME.asm`: an assembly module kept for a later `c run ... with=NAME.asm`;
 - `c file=NAME`: a C file or a header kept for a later run block: one that names it in
   `with=` (a C file) or whose files include it (a header). A kept file that no run block
@@ -109,7 +112,7 @@ def main():
                 if not msgs or msgs[0] != want:
                     failures.append(f"{where}: error: marked refused with \"{want}\", but "
                                     f"mivo says {msgs[:1]}")
-            elif re.fullmatch(r"c run( with=\S+)*", info):
+            elif re.fullmatch(r"c run( screen)?( with=\S+)*", info):
                 modules = re.findall(r"with=(\S+)", info)
                 read = [body] + [kept[n][1] for n in modules if n in kept]
                 for name, entry in kept.items():
@@ -122,11 +125,14 @@ def main():
                                     f"after it")
                     continue
                 (Path(work) / "run.c").write_text(body, encoding="latin-1")
-                proc = subprocess.run([sys.executable, opts.mivo_dos, "run", "--mivo", mivo,
-                                       "run.c"] + modules, cwd=work,
+                screen = ["--screen"] if info.startswith("c run screen") else []
+                proc = subprocess.run([sys.executable, opts.mivo_dos, "run", "--mivo", mivo] +
+                                      screen + ["run.c"] + modules, cwd=work,
                                       stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                       stderr=subprocess.PIPE, timeout=120)
-                out = proc.stdout.decode("latin-1").replace("\r\n", "\n")
+                out = proc.stdout.decode("utf-8" if screen else "latin-1").replace("\r\n", "\n")
+                if screen:
+                    out = out.rstrip("\n") + "\n"
                 if proc.returncode != 0 or out != following[2]:
                     failures.append(f"{where}: error: the program's output differs (status "
                                     f"{proc.returncode}):\n--- the guide\n{following[2]}"
