@@ -489,7 +489,7 @@ def format_check(m, line, kinds=None):
                         f"takes {len(wanted)}: it {verb} nothing for the rest"}
     for (written, kind), arg in zip(wanted, given):
         plain = arg.strip()
-        if STRING_LITERAL.fullmatch(plain) or plain.startswith("&"):
+        if STRING_LITERAL.fullmatch(plain) or re.fullmatch(rf"&\s*{NAME}(\s*\[[^\]]*\])?", plain):
             seen = "address"
         elif NUMBER_LITERAL.fullmatch(plain):
             seen = "number"
