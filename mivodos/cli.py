@@ -111,7 +111,8 @@ def check_separate_options(opts, error):
 
 
 def make_parser():
-    parser = Parser(prog=PROG, description=DESCRIPTION, allow_abbrev=False,
+    guide = f"\n\nThe language, its differences from standard C and its messages: {Layout().guide}"
+    parser = Parser(prog=PROG, description=DESCRIPTION + guide, allow_abbrev=False,
                     formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--version", action="version", version=f"{PROG} {VERSION}")
     sub = parser.add_subparsers(dest="command", metavar="COMMAND")
