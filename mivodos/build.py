@@ -368,10 +368,19 @@ def compile_only(opts, layout, log):
     return [t for _, t in targets]
 
 
+def c_name(word):
+    """The file a source word names: a word without a '.' that is no file names the C file
+    of that name with .c (or .C) appended, as mivo reads it."""
+    if os.path.isfile(word) or "." in os.path.basename(word):
+        return word
+    return next((word + ext for ext in (".c", ".C") if os.path.isfile(word + ext)), word)
+
+
 def build(opts, layout, log=None):
     """Builds what opts describe (the options of mivo-dos build): the program, or with -c
     the objects. Returns the name of the program file (the list of objects with -c)."""
     defaults(opts)
+    opts.sources = [c_name(s) for s in opts.sources]
     for s in opts.sources:
         if not os.path.isfile(s):
             raise BuildError(f"{s}: no such file")

@@ -1,6 +1,7 @@
 """The command line of mivo-dos: the subcommands build, run and library."""
 
 import argparse
+import difflib
 import math
 import os
 import re
@@ -110,7 +111,8 @@ def check_separate_options(opts, error):
 
 
 def make_parser():
-    parser = Parser(prog=PROG, description=DESCRIPTION, allow_abbrev=False,
+    guide = f"\n\nThe language, its differences from standard C and its messages: {Layout().guide}"
+    parser = Parser(prog=PROG, description=DESCRIPTION + guide, allow_abbrev=False,
                     formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--version", action="version", version=f"{PROG} {VERSION}")
     sub = parser.add_subparsers(dest="command", metavar="COMMAND")
@@ -402,9 +404,23 @@ def command(argv):
         return 1
 
 
+def unknown_command(word):
+    """Whether the first word, in the bare form, is a mistyped command rather than a file:
+    no option, no file, no '.' in its name, and no C file of that name with .c."""
+    return not word.startswith("-") and "." not in os.path.basename(word) and \
+        not os.path.exists(word) and not any(os.path.isfile(word + e) for e in (".c", ".C"))
+
+
 def dispatch(argv):
     argv = list(sys.argv[1:] if argv is None else argv)
     if argv and argv[0] not in SUBCOMMANDS and argv[0] not in ("-h", "--help", "--version"):
+        if unknown_command(argv[0]):
+            close = difflib.get_close_matches(argv[0], SUBCOMMANDS, 1, 0.6)
+            close = f"; did you mean {close[0]}?" if close else ""
+            sys.stderr.write(f"{PROG}: unknown command {argv[0]} (the commands are "
+                             f"{', '.join(SUBCOMMANDS)}{close}), and there is no file "
+                             f"{argv[0]}.c\n")
+            return 2
         argv.insert(0, "build")  # the bare form: mivo-dos FILE.c...
     if argv and argv[0] in ("build", "library"):
         k = argv.index("--") if "--" in argv else len(argv)  # after --: file names

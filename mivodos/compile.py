@@ -29,6 +29,9 @@ FATAL_MESSAGES = ("control statement nesting limit", "local symbol table overflo
                   "macro string queue full", "literal queue overflow")
 BLANKS = "".join(map(chr, range(1, 33)))  # what mivo steps over before a directive
 STOPPED_NOTE = "mivo stopped compiling here: a table is full"
+# A diagnostic on mivo's stderr: the line shown (which may end with its own newline), the
+# blanks before the marker.
+MARKED = re.compile(r"^(.*\n?)\n( *)/\\\n\*\*\*\* .*$", re.M)
 SHOWN = re.compile(r"^(.*)\n\n?(?: */\\)\n\*\*\*\* (.*)$", re.M)  # a diagnostic on mivo's stderr
 
 
@@ -63,7 +66,8 @@ def compile_c(mivo, sources, options, asm_path, cwd=".", work=None, header_dir=N
             plain = run_mivo(mivo, options + names, layout.cwd, sources).stdout.decode("latin-1")
             if plain != walk.code and not walk.realign(plain):
                 unplaced = plain
-        program = Program(walk, layout, listing == "1")
+        program = Program(walk, layout, listing == "1",
+                          [(m.group(1), len(m.group(2))) for m in MARKED.finditer(err)])
         if unplaced is not None:
             program.use_plain(unplaced)
         program.complete = walk.finished  # every file followed to its end

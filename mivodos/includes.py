@@ -17,7 +17,7 @@ import os
 import posixpath
 import sys
 
-from .diagnostics import ReportedError
+from .diagnostics import ReportedError, first_column
 from . import paths
 from .errors import BuildError
 from .sources import SourceFile, include_name
@@ -119,8 +119,9 @@ class Layout:
         key = posixpath.normpath(name)
         first = self._links.setdefault(key, (target.path, f, line))
         if first[0] != target.path:
+            column = first_column(f.line_text(line))
             sys.stderr.write(
-                f"{f.name}:{line}: error: \"{name.strip()}\" here is {target.name}, but "
+                f"{f.name}:{line}:{column}: error: \"{name.strip()}\" here is {target.name}, but "
                 f"{first[1].name}:{first[2]} includes {self._files[first[0]].name} by that name; "
                 "the files one C file reads must give different files different names\n"
                 f"{f.line_text(line)}\n")

@@ -20,7 +20,7 @@ import sys
 from types import SimpleNamespace
 
 from . import hints
-from .diagnostics import ASM_REFERENCE, ReportedError, message
+from .diagnostics import ASM_REFERENCE, ReportedError, message, word_column
 from .errors import BuildError
 
 UNDEFINED = re.compile(r"^(?:ld: )?(\S+?):\(.*?\): undefined reference to `([^']+)'")
@@ -158,8 +158,9 @@ def undefined(symbol, module, modules, first_name):
             text = (f"undefined variable {name}: it is not declared, so mivo took it for "
                     "a function")
         if line is not None:
-            return message(line, "error", text, first_name) + \
-                (message(line, "note", note, first_name) if note else "")
+            at = word_column(line, name)
+            return message(line, "error", text, first_name, at) + \
+                (message(line, "note", note, first_name, at) if note else "")
         where = module.label
     else:
         where = module.label
@@ -193,7 +194,8 @@ def twice(symbol, module, other, first_name):
         line = place_of(here, symbol, "def")
         if line is None:
             continue
-        out = message(line, "error", f"{name} is defined here and in {there.label}", first_name)
+        out = message(line, "error", f"{name} is defined here and in {there.label}", first_name,
+                      word_column(line, name))
         second = place_of(there, symbol, "def")
         if second is not None:
             data = definitions(there.asm_text).get(symbol)
@@ -201,7 +203,7 @@ def twice(symbol, module, other, first_name):
                 ": a global is defined in one file, the others declare it extern (" + \
                 c_declaration(name, data, there, symbol) + ")"
             out += message(second, "note", f"the other definition of {name}{advice}",
-                           first_name)
+                           first_name, word_column(second, name))
         return out
     return f"{first_name}: error: {name} is defined in {module.label} and in {other.label}\n"
 
@@ -292,9 +294,10 @@ def check_kinds(modules, first_name):
                 continue  # declared and never used: nothing is read or called wrongly
             if line is not None:
                 at = re.search(rf"\b{name}", line.code)
+                col = word_column(line, name)
                 found.append((line.number, at.start() if at else 0,
-                              message(line, "error", text, first_name) +
-                              (message(line, "note", note, first_name) if note else "")))
+                              message(line, "error", text, first_name, col) +
+                              (message(line, "note", note, first_name, col) if note else "")))
             else:
                 found.append((0, 0, f"{m.label}: error: {text}\n" +
                               (f"{m.label}: note: {note}\n" if note else "")))

@@ -5,7 +5,9 @@ library is in doslib/runtime, the C library's sources and headers in doslib/libc
 is build/mivo, and the compiled C library lies beside the compiler that built it
 (build/mivolib). Installed, this package is PREFIX/share/mivo/python/mivodos: the compiler is
 PREFIX/bin/mivo and everything else is in PREFIX/share/mivo. The linker scripts are in the
-package's ld/ folder in the source tree and in PREFIX/share/mivo/ld when installed.
+package's ld/ folder in the source tree and in PREFIX/share/mivo/ld when installed. The
+language guide is docs/language.md in the source tree, PREFIX/share/doc/mivo/language.md
+installed.
 """
 
 import os
@@ -34,6 +36,7 @@ class Layout:
             self.linker_dir = PACKAGE / "ld"
             self.default_mivo = root / "build" / "mivo"
             self.compiled_lib = None  # found beside the compiler in use
+            self.guide = root / "docs" / "language.md"
         else:
             self.installed = True
             self.share = PYTHON_DIR.parent  # PREFIX/share/mivo
@@ -44,6 +47,7 @@ class Layout:
             self.linker_dir = self.share / "ld"
             self.default_mivo = self.root / "bin" / "mivo"
             self.compiled_lib = self.share / "lib"
+            self.guide = self.root / "share" / "doc" / "mivo" / "language.md"
 
     def linker_script(self, exe):
         return self.linker_dir / ("mivo-exe.ld" if exe else "mivo-dos.ld")

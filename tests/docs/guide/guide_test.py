@@ -8,6 +8,8 @@ by the rest of the info string:
 
 - `c accepted`: the block is a program text that mivo compiles without a diagnostic;
 - `c refused: MESSAGE`: mivo's first diagnostic for the block is "**** MESSAGE";
+- `c says: TEXT`: `mivo-dos build` of the block writes a message (an error, note or
+  warning, as FILE:LINE:COLUMN: KIND: ...) that holds TEXT, at a line of the block;
 - `c run` (optionally `with=NAME.asm ...` or `with=NAME.c ...`): the block is built and run
   with `mivo-dos run` (with the named assembly modules and C files, each a module of its
   own) and its output is exactly the `output` block that follows it; the program ends with
@@ -112,6 +114,18 @@ def main():
                 if not msgs or msgs[0] != want:
                     failures.append(f"{where}: error: marked refused with \"{want}\", but "
                                     f"mivo says {msgs[:1]}")
+            elif info.startswith("c says:"):
+                want = info[len("c says:"):].strip()
+                (Path(work) / "says.c").write_text(body, encoding="latin-1")
+                proc = subprocess.run([sys.executable, opts.mivo_dos, "build", "--mivo", mivo,
+                                       "says.c", "-o", "SAYS.COM"], cwd=work,
+                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, timeout=120)
+                said = re.findall(r"^says\.c:\d+:\d+: (?:error|note|warning): (.*)$",
+                                  proc.stderr.decode("latin-1"), re.M)
+                if not any(want in m for m in said):
+                    failures.append(f"{where}: error: marked with \"{want}\", but mivo-dos "
+                                    f"build says {said}")
             elif re.fullmatch(r"c run( screen)?( with=\S+)*", info):
                 modules = re.findall(r"with=(\S+)", info)
                 read = [body] + [kept[n][1] for n in modules if n in kept]

@@ -273,7 +273,7 @@ def check(mivo, directory, names, scratch):
         faults.append("the listing was not followed to the end of the files")
     if len(program.diagnostics) != shown:
         faults.append(f"{len(program.diagnostics)} diagnostics placed, mivo showed {shown}")
-    if any(index is None for index, _, _ in program.diagnostics):
+    if any(index is None for index, *_ in program.diagnostics):
         faults.append("a diagnostic without a line")
     if shown == 0 and plain.returncode == 0:
         if not os.path.exists(asm):

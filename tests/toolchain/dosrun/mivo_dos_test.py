@@ -354,6 +354,23 @@ class MivoDosTest(unittest.TestCase):
         # The compiled C library of the build is used, not compiled again.
         self.assertFalse(any(b"compiling it" in line for line in err))
 
+    def test_a_name_without_c_and_a_mistyped_command(self):
+        # A word without a '.' names the C file with .c, as mivo reads it.
+        self.write("hello.c", 'main()\n{\n    puts("hi");\n}\n')
+        proc = self.mivo_dos("hello", "--mivo", MIVO)
+        self.assertEqual((proc.returncode, proc.stderr), (0, b""))
+        self.assertTrue(os.path.isfile(os.path.join(self.dir, "HELLO.COM")))
+        proc = self.mivo_dos("build", "--mivo", MIVO, "hello", "-o", "H2.COM")
+        self.assertEqual((proc.returncode, proc.stderr), (0, b""))
+        # A word that is no file and names none is a command mistyped: a usage error.
+        proc = self.mivo_dos("bulid", "hello.c")
+        self.assertEqual((proc.returncode, proc.stderr),
+                         (2, b"mivo-dos: unknown command bulid (the commands are build, run, "
+                             b"library; did you mean build?), and there is no file bulid.c\n"))
+        proc = self.mivo_dos("nothing")
+        self.assertEqual(proc.returncode, 2)
+        self.assertIn(b"unknown command nothing", proc.stderr)
+
     def test_compiled_library_made_once_beside_the_compiler(self):
         # A compiler with no compiled library beside it: the first build makes it there.
         bin_dir = os.path.join(self.dir, "bin")

@@ -236,25 +236,25 @@ class ObjectsTest(unittest.TestCase):
         from_c = self.mivo_dos("build", "main.c", "data.c")
         self.assertEqual(from_c.returncode, 1)
         self.assertEqual(from_c.stderr.decode(),
-                         "main.c:4: error: limit is a variable of data.c, not declared in this "
+                         "main.c:4:18: error: limit is a variable of data.c, not declared in this "
                          "file, so mivo took it for a function\n"
                          '    printf("%d", limit);\n'
-                         "main.c:4: note: declare it before its first use: extern int limit;\n"
-                         "main.c:5: error: count is declared a char here, but data.c defines it "
+                         "main.c:4:18: note: declare it before its first use: extern int limit;\n"
+                         "main.c:5:5: error: count is declared a char here, but data.c defines it "
                          "as an int\n"
                          "    count = helpr(1);\n"
-                         "main.c:5: note: declare it as data.c defines it: extern int count;\n")
+                         "main.c:5:5: note: declare it as data.c defines it: extern int count;\n")
         self.write("main.c", 'extern int limit;\nmain()\n{\n    printf("%d", limit);\n'
                              "    return helpr(1);\n}\n")
         from_c = self.mivo_dos("build", "main.c", "data.c")
         self.assertEqual(from_c.returncode, 1)
         self.assertEqual(from_c.stderr.decode(),
-                         "main.c:2: error: main is defined here and in data.c\n"
+                         "main.c:2:1: error: main is defined here and in data.c\n"
                          "main()\n"
-                         "data.c:6: note: the other definition of main\n"
-                         "main.c:5: error: undefined function helpr\n"
+                         "data.c:6:1: note: the other definition of main\n"
+                         "main.c:5:12: error: undefined function helpr\n"
                          "    return helpr(1);\n"
-                         "main.c:5: note: did you mean helper?\n")
+                         "main.c:5:12: note: did you mean helper?\n")
         proc = self.mivo_dos("build", "-c", "main.c", "data.c")
         self.assertEqual(proc.returncode, 0, proc.stderr)
         for names in (["main.o", "data.o"], ["main.o", "data.c"]):

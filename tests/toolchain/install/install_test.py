@@ -74,6 +74,12 @@ def main():
 
         proc = mivo_dos("--help")
         check(proc.returncode == 0 and b"usage: mivo-dos" in proc.stdout, "--help", proc.stderr)
+        guide = os.path.join(prefix, "share", "doc", "mivo", "language.md")
+        with open(os.path.join(ROOT, "docs", "language.md"), "rb") as f:
+            check(os.path.isfile(guide) and open(guide, "rb").read() == f.read(),
+                  "the language guide is not installed", guide)
+        check(guide.encode() in proc.stdout.replace(b"\n", b""),
+              "mivo-dos --help does not name the installed guide", proc.stdout)
         proc = mivo_dos("--version")
         check(proc.stdout == f"mivo-dos {VERSION}\n".encode(), "--version", proc.stdout)
         proc = mivo_dos("run", "-v", "hello.c")
@@ -96,6 +102,8 @@ def main():
                                   env=dict(os.environ, MANWIDTH="80", LC_ALL="C"))
             check(proc.returncode == 0 and proc.stdout.strip() and not proc.stderr,
                   f"man -l {page}", proc.stderr)
+            check(b"share/doc/mivo/language.md" in proc.stdout,
+                  f"{page} does not name the language guide", proc.stdout[-400:])
 
     for f in failures:
         print("FAIL: " + f)
