@@ -64,6 +64,7 @@ def compile_c(mivo, sources, options, asm_path, cwd=".", work=None, header_dir=N
             if plain != walk.code and not walk.realign(plain):
                 unplaced = plain
         program = Program(walk, layout, listing == "1")
+        program.segments = walk.segments  # the diagnostics' columns (listingjson.py)
         if unplaced is not None:
             program.use_plain(unplaced)
         program.complete = walk.finished  # every file followed to its end
