@@ -259,9 +259,10 @@ def run_config():
     """DOSBox's settings for the page: mivo-dos run's, and the start-up lines: the drives
     as mivo-dos run lays them out (C: the program's current drive, D: the program, E: the
     starter and its files), then, on a cleared screen, the starter, with the keyboard and
-    the screen."""
+    the screen. The pause waits for the page's key, sent once it follows the emulator's
+    events (before, the emulator keeps its output and its log apart, out of order)."""
     lines = ["@echo off", "mount c C", "mount d P -t cdrom", f"mount {STAGE_DRIVE} IO", "c:",
-             "cls", f"{STAGE_DRIVE}:\\ERRTO.COM"]
+             "pause", "cls", f"{STAGE_DRIVE}:\\ERRTO.COM"]
     return DOSBOX_CONF.decode("ascii") + "".join(line + "\n" for line in lines)
 
 
@@ -284,6 +285,9 @@ class Handler(BaseHTTPRequestHandler):
         self.send_response(status)
         self.send_header("Content-Type", "text/plain; charset=utf-8")
         self.send_header("Content-Length", str(len(body)))
+        # A refused call's body is not read: the connection cannot carry another request.
+        self.send_header("Connection", "close")
+        self.close_connection = True
         for k, v in SECURITY_HEADERS.items():
             self.send_header(k, v)
         self.end_headers()

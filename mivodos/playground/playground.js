@@ -8,8 +8,11 @@
 // current drive, D: the program, E: the starter) and starts the starter, which runs the
 // program with the keyboard as its standard input and the screen as its standard output, and
 // its standard error into the file E:\E. The emulator reports every character written to
-// DOS's console device (onStdout); the program's standard output is what comes after the
-// emulator's log says it executes D:\PROGRAM. When the program ends, the starter writes its
+// DOS's console device, and the messages of DOSBox's own commands (onStdout); the program's
+// standard output is what comes after the emulator's log says it executes D:\PROGRAM.
+// Until the page takes the emulator's events, the emulator keeps the output and the log in
+// two queues, which lose their order: DOSBox's start-up lines therefore wait (a pause) for a
+// key that the page sends once it has them. When the program ends, the starter writes its
 // exit status into E:\RC, which the page reads (fsReadFile) every POLL_MS; then the emulator
 // is stopped, so that a page left open costs nothing.
 "use strict";
@@ -320,6 +323,9 @@ async function startProgram(reply) {
     c.height = h;
   });
   events.onFrame((rgb, rgba) => paint(rgb, rgba));
+  // The start-up lines pause before the starter: from here on the log and the output come
+  // in the order they were made, so the program's output is told from DOSBox's own.
+  ci.simulateKeyPress(KEYS.Enter);
   $("stop").disabled = false;
   $("screen").focus();
   run.poll = setInterval(() => poll(run), POLL_MS);
@@ -479,6 +485,7 @@ function init() {
   $("download").addEventListener("click", download);
   $("examples").addEventListener("change", (e) => {
     if (e.target.value) chooseExample(e.target.value);
+    else setName("prog.c");
   });
   const screen = $("screen");
   screen.addEventListener("keydown", (e) => onKey(e, true));
