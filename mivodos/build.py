@@ -244,8 +244,14 @@ def compile_source(source, opts, layout, mivo, work, exe, log):
                    ([f"-l{opts.listing}"] if opts.listing is not None else [])
     if log:
         log(" ".join(["mivo", source] + mivo_options))
-    program = compile_c(mivo, [source], mivo_options, asm, work=work.folder,
-                        header_dir=str(layout.include_dir))
+    record = getattr(opts, "record", None)  # --listing-json: each C file's Program
+    try:
+        program = compile_c(mivo, [source], mivo_options, asm, work=work.folder,
+                            header_dir=str(layout.include_dir))
+    except ReportedError as err:
+        if record:
+            record(source, err.program, None)
+        raise
     if log and program.banner:
         log(program.banner.rstrip("\n"), raw=True)
     obj = work.object_path(asm)
@@ -256,6 +262,8 @@ def compile_source(source, opts, layout, mivo, work, exe, log):
             work.cl_free = program_cl_free(opts, layout, mivo,
                                            [s for s in opts.sources if is_asm(s)])
         source_asm = optimized(asm, rules, work.cl_free, log)
+    if record:
+        record(source, program, source_asm)
     try:
         assemble(source_asm, obj, exe=exe, generated=opts.keep is None, log=log)
     except BuildError as err:

@@ -14,11 +14,13 @@ from .build import build, is_asm
 from .dosbox import TIMEOUT_STATUS, command_tail, run_program
 from .errors import BuildError
 from .library import write_library
+from .listingjson import build_with_listing
+from .serve import serve
 from .lifetime import Stopped
 from .paths import Layout
 
 PROG = "mivo-dos"
-SUBCOMMANDS = ("build", "run", "library")
+SUBCOMMANDS = ("build", "run", "library", "serve")
 DESCRIPTION = """\
 Builds DOS programs from C with mivo and Debian's tools, and runs them under DOSBox.
 
@@ -26,6 +28,7 @@ Builds DOS programs from C with mivo and Debian's tools, and runs them under DOS
   mivo-dos [build] -c [options] FILE.c... [FILE.asm...]
   mivo-dos run [options] FILE.c... [FILE.asm...] [FILE.o...]|PROG.COM|PROG.EXE [--] [ARGS...]
   mivo-dos library DIR
+  mivo-dos serve [--port N] [--open]
 
 Exit status: 0 done (run: the program's own status), 1 a failed build or run, 2 a usage
 error, 124 (run) the program was stopped at its time limit, 128+N stopped by signal N."""
@@ -128,6 +131,9 @@ def make_parser():
                                    "written. After -- every word is a file.")
     add_build_options(b)
     add_separate_options(b)
+    b.add_argument("--listing-json", metavar="FILE",
+                   help="also write FILE: each C file's assembly, every line with the source "
+                        "line it came from, and the messages (JSON)")
     b.add_argument("sources", nargs="*", metavar="FILE",
                    help="C, .asm and object (.o) files, in any order")
     r = sub.add_parser("run", help="build when given C, then run under DOSBox",
@@ -165,6 +171,21 @@ def make_parser():
     lib.add_argument("--mivo", metavar="PATH", help="the compiler to use")
     lib.add_argument("-v", "--verbose", action="store_true", help="show each step")
     lib.add_argument("dir", metavar="DIR")
+    s = sub.add_parser("serve", help="the playground: C, its assembly and the program "
+                                     "running, in a page of the browser",
+                       allow_abbrev=False,
+                       description="Serves the playground on 127.0.0.1: a page that builds C "
+                                   "as mivo-dos build does and runs the program in the "
+                                   "browser's DOSBox (npm's emulators package). The first "
+                                   "line printed is the page's address, with the key that "
+                                   "this start of the server made; Ctrl-C ends it.")
+    s.add_argument("--port", type=int, default=0, metavar="N",
+                   help="the port to listen on (default 0: a free one)")
+    s.add_argument("--open", action="store_true", help="open the page in the browser")
+    s.add_argument("--emulators", metavar="DIR",
+                   help="the emulators package (default: build/node_modules/emulators in "
+                        "the source tree)")
+    s.add_argument("--mivo", metavar="PATH", help="the compiler to use")
     return parser, b
 
 
@@ -464,11 +485,16 @@ def dispatch(argv):
             opts.rules = chosen_rules(opts)
         except ValueError as err:
             (build_parser if opts.command == "build" else parser).error(str(err))
-    log = make_log(opts.verbose)
+    log = make_log(getattr(opts, "verbose", False))
     layout = Layout()
     if opts.command == "build":
-        build(opts, layout, log)
+        if opts.listing_json is not None:
+            build_with_listing(opts, layout, log, build)
+        else:
+            build(opts, layout, log)
         return 0
+    if opts.command == "serve":
+        return serve(opts, layout)
     if opts.command == "run":
         if opts.timeout is not None and not (math.isfinite(opts.timeout) and opts.timeout > 0):
             parser.error(f"--timeout takes a number of seconds above 0, not {opts.timeout:g}")

@@ -68,6 +68,7 @@ def compile_c(mivo, sources, options, asm_path, cwd=".", work=None, header_dir=N
                 unplaced = plain
         program = Program(walk, layout, listing == "1",
                           [(m.group(1), len(m.group(2))) for m in MARKED.finditer(err)])
+        program.segments = walk.segments  # the diagnostics' columns (listingjson.py)
         if unplaced is not None:
             program.use_plain(unplaced)
         program.complete = walk.finished  # every file followed to its end

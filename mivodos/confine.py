@@ -86,10 +86,11 @@ def fs_rights(abi):
     return FS_RIGHTS_BY_ABI[max(k for k in FS_RIGHTS_BY_ABI if k <= abi)]
 
 
-def confiner(read_write, read_only=()):
+def confiner(read_write, read_only=(), links=False):
     """A function for a child process to call before it runs its program (a preexec_fn):
-    it confines the child to the folders of read_write (read and write beneath them), those
-    of read_only and the system's (read only) and no TCP; it returns False when the kernel
+    it confines the child to the folders of read_write (read and write beneath them, and
+    with links make symbolic links there), those of read_only and the system's (read only)
+    and no TCP; it returns False when the kernel
     cannot confine (the child then runs as it is), and ends the child with status 1 when a
     confinement the kernel offers fails half-way. Called in the child, where only plain
     system calls are safe: everything Python-level is prepared here."""
@@ -104,7 +105,7 @@ def confiner(read_write, read_only=()):
     rules = []
     devices = READ_FILE | WRITE_FILE | (IOCTL_DEV if abi >= 5 else 0)
     for paths, rights in ((SYSTEM_READ, READ), (("/dev",), READ_DIR), (read_only, READ),
-                          (read_write, READ_WRITE), (DEVICES, devices | READ_DIR | MAKE_REG
+                          (read_write, READ_WRITE | (MAKE_SYM if links else 0)), (DEVICES, devices | READ_DIR | MAKE_REG
                                                      | REMOVE_FILE)):
         for p in paths:
             if os.path.exists(p):

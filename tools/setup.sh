@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets mivo up in one command: installs what is missing (as root, with apt-get;
 # otherwise it names the packages and stops), builds mivo, ticksub and the
-# compiled C library into build/, then builds examples/hello.c with mivo-dos
-# and runs it under DOSBox, which prints its greeting.
+# compiled C library into build/, installs the playground's emulator (npm) into
+# build/node_modules, then builds examples/hello.c with mivo-dos and runs it
+# under DOSBox, which prints its greeting.
 set -euo pipefail
 
 # The source tree is the one this script is in, also when it is run through a
@@ -13,7 +14,7 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 
 # command:package for everything the build and mivo-dos need.
 needed=(cmake:cmake g++:g++ make:make python3:python3 nasm:nasm ld:binutils
-        ar:binutils objcopy:binutils dosbox:dosbox)
+        ar:binutils objcopy:binutils dosbox:dosbox npm:npm)
 
 missing=()
 for pair in "${needed[@]}"; do
@@ -35,6 +36,13 @@ fi
 echo "=== building mivo, ticksub and the C library into build/"
 cmake -S "$repo" -B "$repo/build"
 cmake --build "$repo/build" -j "$jobs" --target mivo ticksub mivolib
+
+# The playground's DOSBox (mivo-dos serve): npm's emulators package, at the version the
+# playground is made for, into the build tree. It is GPL-2.0 and served as it is; it is never
+# part of the source tree.
+emulators="$(awk '$1 == "emulators" { print $1 "@" $2 }' "$repo/mivodos/playground/npm-packages.txt")"
+echo "=== installing $emulators into build/node_modules (the playground's emulator)"
+npm install --prefix "$repo/build" --save-exact --no-audit --no-fund "$emulators"
 
 echo "=== examples/hello.c, built and run under DOSBox"
 cd "$repo/examples"

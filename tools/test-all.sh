@@ -8,7 +8,8 @@ set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 jobs=8
 
-needed=(cmake g++ make libgtest-dev python3 nasm dosbox clang libclang-rt-14-dev binutils man-db xvfb xauth)
+needed=(cmake g++ make libgtest-dev python3 nasm dosbox clang libclang-rt-14-dev binutils man-db xvfb xauth
+        chromium)
 
 install_missing() {
   local missing=()
@@ -40,7 +41,26 @@ build_and_test() {
   (cd "$repo/$dir" && ctest --output-on-failure -j "$jobs")
 }
 
+# The playground's npm packages (the emulator, and playwright-core, which drives chromium in
+# the browser tests) into build/node_modules, at the versions of npm-packages.txt; npm itself
+# from Debian when the machine has none.
+install_npm_packages() {
+  if ! command -v npm >/dev/null 2>&1; then
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "npm is missing: install it (as root: apt-get install -y npm) and run this again" >&2
+      exit 1
+    fi
+    DEBIAN_FRONTEND=noninteractive apt-get install -y npm
+  fi
+  local packages
+  mapfile -t packages < <(awk '!/^#/ && NF >= 2 { print $1 "@" $2 }' \
+                          "$repo/mivodos/playground/npm-packages.txt")
+  mkdir -p "$repo/build"
+  npm install --prefix "$repo/build" --save-exact --no-audit --no-fund "${packages[@]}"
+}
+
 install_missing
+install_npm_packages
 # Every tool is installed now: a test that finds one missing fails instead of
 # reporting a skip, as under CI=true.
 export CI=true
