@@ -193,7 +193,7 @@ class Recorder:
     def note_columns(self, program):
         segments = getattr(program, "segments", None) or []
         diags = [seg for seg in segments if seg[0] == "diag"]
-        for seg, (index, message, place) in zip(diags, program.diagnostics):
+        for seg, (index, message, place, *_) in zip(diags, program.diagnostics):
             column = source_column(program, index, place, seg[4], message)
             line = program.line(index)
             if line is not None and column is not None:

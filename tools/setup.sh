@@ -14,7 +14,7 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 
 # command:package for everything the build and mivo-dos need.
 needed=(cmake:cmake g++:g++ make:make python3:python3 nasm:nasm ld:binutils
-        ar:binutils objcopy:binutils dosbox:dosbox npm:npm)
+        ar:binutils objcopy:binutils dosbox:dosbox)
 
 missing=()
 for pair in "${needed[@]}"; do
@@ -40,9 +40,15 @@ cmake --build "$repo/build" -j "$jobs" --target mivo ticksub mivolib
 # The playground's DOSBox (mivo-dos serve): npm's emulators package, at the version the
 # playground is made for, into the build tree. It is GPL-2.0 and served as it is; it is never
 # part of the source tree.
+# Only the playground needs it: without npm, or when the registry cannot be reached, the rest
+# of mivo works all the same and the set-up goes on.
 emulators="$(awk '$1 == "emulators" { print $1 "@" $2 }' "$repo/mivodos/playground/npm-packages.txt")"
-echo "=== installing $emulators into build/node_modules (the playground's emulator)"
-npm install --prefix "$repo/build" --save-exact --no-audit --no-fund "$emulators"
+if ! command -v npm >/dev/null 2>&1; then
+  echo "=== no npm: the playground (mivo-dos serve) needs $emulators (apt-get install npm, then run this again)"
+elif echo "=== installing $emulators into build/node_modules (the playground's emulator)" &&
+     ! npm install --prefix "$repo/build" --save-exact --no-audit --no-fund "$emulators"; then
+  echo "=== $emulators could not be installed: mivo-dos serve will say so; the rest works" >&2
+fi
 
 echo "=== examples/hello.c, built and run under DOSBox"
 cd "$repo/examples"
