@@ -159,7 +159,7 @@ def check_unoptimized(prog_asm, exe, work, program, err):
     """A failed assembly of the optimized text: when mivo's own text assembles, the fault
     is the pass's, and the message says so."""
     try:
-        assemble(prog_asm, os.path.join(work, "unoptimized.o"), exe=exe)
+        assemble(prog_asm, os.path.join(work, "unoptimized.o"), exe=exe, compact=True)
     except BuildError:
         return
     raise BuildError(f"the optimizing pass (-O) wrote assembly that does not assemble: {err}\n"
@@ -226,7 +226,7 @@ def build(opts, layout, log=None):
                                                                       asm_files), log)
             try:
                 objects.append(assemble(source_asm, module_object(prog_asm), exe=exe,
-                                        generated=opts.keep is None, log=log))
+                                        generated=opts.keep is None, log=log, compact=True))
             except BuildError as err:
                 if source_asm != prog_asm:
                     check_unoptimized(prog_asm, exe, work, program, err)
