@@ -186,7 +186,7 @@ def check_unoptimized(prog_asm, exe, work, program, err):
     """A failed assembly of the optimized text: when mivo's own text assembles, the fault
     is the pass's, and the message says so."""
     try:
-        assemble(prog_asm, os.path.join(work, "unoptimized.o"), exe=exe)
+        assemble(prog_asm, os.path.join(work, "unoptimized.o"), exe=exe, compact=True)
     except BuildError:
         return
     raise BuildError(f"the optimizing pass (-O) wrote assembly that does not assemble: {err}\n"
@@ -265,7 +265,7 @@ def compile_source(source, opts, layout, mivo, work, exe, log):
     if record:
         record(source, program, source_asm)
     try:
-        assemble(source_asm, obj, exe=exe, generated=opts.keep is None, log=log)
+        assemble(source_asm, obj, exe=exe, generated=opts.keep is None, log=log, compact=True)
     except BuildError as err:
         if source_asm != asm:
             check_unoptimized(asm, exe, work.folder, program, err)

@@ -88,7 +88,8 @@ def compile_archive(layout, mivo, optimize, work, archive, log=None, rules=None)
             with open(asm, "w", encoding="latin-1", newline="") as f:
                 f.write(optpass.optimize_text(texts[stem], rules, cl_free))
     for stem, asm in asms:
-        objects.append(assemble(asm, os.path.join(work, stem + ".o"), log=log))
+        objects.append(assemble(asm, os.path.join(work, stem + ".o"), log=log,
+                                compact=True))
     if os.path.exists(archive):
         os.remove(archive)
     run(["ar", "rcs", archive] + objects, "ar", log=log)
@@ -108,7 +109,7 @@ def write_library(layout, mivo, out_dir, log=None):
                     rules=set(optpass.rule_names()))
     os.replace(out_dir / (OPT_ARCHIVE + ".new"), out_dir / OPT_ARCHIVE)
     for exe, name in RUNTIMES.items():
-        assemble(layout.runtime_asm, str(out_dir / name), exe=exe, log=log)
+        assemble(layout.runtime_asm, str(out_dir / name), exe=exe, log=log, compact=True)
     with open(out_dir / (BUILD_ID + ".new"), "w", encoding="ascii") as f:
         f.write(build_id(layout, mivo) + "\n")
     os.replace(out_dir / (BUILD_ID + ".new"), out_dir / BUILD_ID)
@@ -154,7 +155,8 @@ def for_build(layout, mivo, optimize, exe, with_libc, work, log=None, rules=None
     mivo's peephole optimizer, and one for only some of the rules is made in work."""
     files = []
     if mivo is None:  # only .asm modules and no C library: nothing compiled to reuse
-        return [assemble(layout.runtime_asm, os.path.join(work, RUNTIMES[exe]), exe=exe, log=log)]
+        return [assemble(layout.runtime_asm, os.path.join(work, RUNTIMES[exe]), exe=exe, log=log,
+                         compact=True)]
     lib_dir = layout.library_dir(mivo)
     if rules is not None:
         optimize = True
@@ -181,7 +183,7 @@ def for_build(layout, mivo, optimize, exe, with_libc, work, log=None, rules=None
         files.append(str(runtime))
     else:
         files.append(assemble(layout.runtime_asm, os.path.join(work, RUNTIMES[exe]), exe=exe,
-                              log=log))
+                              log=log, compact=True))
     return files
 
 

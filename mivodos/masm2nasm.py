@@ -27,6 +27,15 @@ matter most:
 - END name marks name as the program entry: a 3-byte jump to it is put in section ENTRY,
   which the linker script places first, at offset 100h of the .COM image.
 
+A module that mivo-dos itself made (compact=True: mivo's output, the C library, the run-time
+library) is laid out tighter than MASM would: its segments are not aligned on a paragraph
+(CODE on a byte, DATA on a word), the "dw 0" that leads each of its segments goes (in the
+layouts of the linker scripts no code lies at offset 0, and the script keeps the data word at
+offset 0 free), and a named DB/DW definition of the data segment whose values are all zero,
+and which no unnamed definition continues, goes into section BSS: no bytes in the file, laid
+after all DATA by the linker script, cleared by the start-up. Hand-written modules keep MASM's
+layout.
+
 Every symbol is written with NASM's "$" prefix so that no name can clash with an assembler
 keyword, and every source line is preceded by a %line directive so that NASM's own messages
 name the MASM file and line.
@@ -350,10 +359,13 @@ DATA_DIRECTIVES = {"DB": 1, "DW": 2}
 
 
 class Translator:
-    def __init__(self, filename, lines, relocatable=False):
+    def __init__(self, filename, lines, relocatable=False, compact=False):
         self.filename = filename
         self.lines = lines
         self.relocatable = relocatable
+        self.compact = compact
+        self.bss = {}  # compact: line number -> bytes of a definition that goes into BSS
+        self.dropped = set()  # compact: the line numbers of the leading "dw 0" lines
         self.fixups = 0  # the MOV reg,DATA words of a relocatable module
         self.symbols = {"DATA": Symbol("DATA", "SEGMENT"), "CODE": Symbol("CODE", "SEGMENT")}
         self.out = []
@@ -450,6 +462,109 @@ class Translator:
                 self.declare_extern(part[0][1], kind)
         return False
 
+    # Between the passes, for a compact module: what goes into BSS, what is dropped.
+
+    def place_line(self, number, line):
+        """Notes where a line of a compact module goes; True at END."""
+        if number == 1:
+            self.place_segment = None
+            self.place_seen = set()  # the segments whose first content line has been seen
+            self.place_last = None  # (number, size) of a zero definition not yet placed
+            self.place_label = False  # the last content line was a label alone
+        code, _ = split_comment(line)
+        if not code.strip():
+            return False
+        named = parse_named(line)
+        stmt = None if named is not None else parse_statement(line)
+        word = stmt[1].upper() if stmt is not None and stmt[1] else None
+        if named is not None and named[1] in ("SEGMENT", "ENDS") or word == "END":
+            if self.place_last is not None:
+                self.bss[self.place_last[0]] = self.place_last[1:]
+            self.place_last = None
+            self.place_label = False
+            if named is not None and named[1] == "SEGMENT":
+                self.place_segment = named[0].upper()
+            else:
+                self.place_segment = None
+            return word == "END"
+        if named is not None and named[1] in ("EQU", "=", "PROC", "ENDP") or \
+                word in ("PUBLIC", "EXTRN", "ASSUME"):
+            return False
+        content = named is not None or stmt[0] is not None or word is not None
+        if not content:
+            return False
+        # An unnamed definition continues the one before it; anything else ends it.
+        continues = named is None and stmt[0] is None and word in DATA_DIRECTIVES
+        if self.place_last is not None and not continues:
+            self.bss[self.place_last[0]] = self.place_last[1:]
+        self.place_last = None
+        first = self.place_segment not in self.place_seen
+        self.place_seen.add(self.place_segment)
+        if first and named is None and stmt[0] is None and word == "DW" and \
+                stmt[2].split(";")[0].strip() == "0":
+            self.dropped.add(number)
+            return False
+        if named is not None and named[1] in DATA_DIRECTIVES and \
+                self.place_segment == "DATA" and not self.place_label:
+            size = self.zero_size(named[1], named[2])
+            if size is not None:
+                self.place_last = (number, size, named[1])
+        self.place_label = named is None and stmt[0] is not None and word is None
+        return False
+
+    def zero_size(self, directive, rest):
+        """The bytes of a DB/DW definition whose values are all zero (0, ? or n DUP(0)),
+        else None."""
+        unit = DATA_DIRECTIVES[directive]
+        total = 0
+        for item in split_commas(tokenize(rest)):
+            if not item:
+                return None
+            dup = [i for i, t in enumerate(item) if upper(t) == "DUP"]
+            count = 1
+            if dup:
+                k = dup[0]
+                c = ExprParser(item[:k], self.symbols).parse()
+                if not c.is_number() or c.const < 0:
+                    return None
+                count = c.const
+                inner = item[k + 1:]
+                if len(inner) < 3 or inner[0] != ("op", "(") or inner[-1] != ("op", ")"):
+                    return None
+                subs = split_commas(inner[1:-1])
+            else:
+                subs = [item]
+            for sub in subs:
+                if not self.is_zero(sub):
+                    return None
+            total += count * len(subs) * unit
+        return total
+
+    def is_zero(self, item):
+        if len(item) == 1 and item[0] == ("id", "?"):
+            return True
+        if len(item) != 1 or item[0][0] != "num":
+            return None
+        try:
+            e = ExprParser(item, self.symbols).parse()
+        except TranslateError:
+            return False
+        return e.is_number() and e.const == 0
+
+    def bss_line(self, line, placed):
+        """A zero definition of a compact module, reserved in section BSS."""
+        size, directive = placed
+        name = parse_named(line)[0]
+        self.need_segment()
+        self.emit("section BSS nobits alloc write align=2")
+        if directive == "DW":
+            self.emit("alignb 2")
+        self.emit(f"{nasm_name(name)}:")
+        if size:
+            self.emit(f" resb {size}")
+        self.emit(self.section_line)
+        return False
+
     # Pass 2: write NASM.
 
     def emit(self, text):
@@ -457,12 +572,18 @@ class Translator:
 
     def translate(self):
         self.collect()
+        if self.compact:
+            self.each_line(self.place_line)
         line_file = nasm_file_name(self.filename)
         self.emit("bits 16")
         self.emit("cpu 8086")
 
         def translate_numbered(number, line):
             self.emit(f"%line {number}+0 {line_file}")
+            if number in self.dropped:
+                return False
+            if number in self.bss:
+                return self.bss_line(line, self.bss[number])
             return self.translate_line(line)
 
         if not self.each_line(translate_numbered):
@@ -560,16 +681,21 @@ class Translator:
             raise TranslateError(f"segment {name} is not supported (only CODE and DATA)")
         if self.segment is not None:
             raise TranslateError(f"segment {seg} opened inside {self.segment}")
-        # MASM aligns a segment without an align type on a paragraph.
-        align = 16
+        self.segment = seg
+        self.section_line = f"section {seg} align={self.segment_align(seg, rest)}"
+        self.emit(self.section_line)
+
+    def segment_align(self, seg, rest):
+        # MASM aligns a segment without an align type on a paragraph; a compact module's
+        # code needs no alignment and its data a word's.
+        align = (1 if seg == "CODE" else 2) if self.compact else 16
         for word in rest.split():
             w = word.upper()
             if w in SEGMENT_ALIGN:
                 align = SEGMENT_ALIGN[w]
             elif w not in ("PUBLIC", "'CODE'", "'DATA'"):
                 raise TranslateError(f"segment attribute {word} is not supported")
-        self.segment = seg
-        self.emit(f"section {seg} align={align}")
+        return align
 
     def end(self, rest):
         tokens = tokenize(rest)
@@ -927,11 +1053,11 @@ def nasm_file_name(name):
     return "`" + "".join(out) + "`"
 
 
-def translate_text(filename, text, relocatable=False):
+def translate_text(filename, text, relocatable=False, compact=False):
     lines = text.replace("\r\n", "\n").replace("\r", "\n").split("\n")
     if lines and lines[-1] == "":
         lines.pop()
-    return Translator(filename, lines, relocatable).translate()
+    return Translator(filename, lines, relocatable, compact).translate()
 
 
 def main(argv):

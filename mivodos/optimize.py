@@ -2,9 +2,10 @@
 program's meaning, run after mivo and before the translation to NASM.
 
 The pass works on one function at a time: the lines from a function's label (a name that is not
-one of mivo's numbered labels `_<n>`) to the next function or the end of the code segment. A
-function is rewritten only when every line of it is understood: an instruction of the 8086
-whose operands are parsed here, a label, a comment, or the case table after `CALL __switch`.
+one of mivo's numbered labels `_<n>`, nor an #asm block's `@@name`) to the next function or the
+end of the code segment. A function is rewritten only when every line of it is understood: an
+instruction of the 8086 whose operands are parsed here, a label, a comment, or the case table
+after `CALL __switch`.
 A function with anything else in it (most often an #asm block with a form not modelled here)
 is left exactly as mivo wrote it. Nothing outside the functions (the data, the segment lines,
 code written at the top level) is touched.
@@ -544,7 +545,10 @@ class Context:
 
 
 def is_function_label(ln):
-    return ln.kind == "label" and not MIVO_LABEL.match(ln.name) and not ln.name.startswith("@O")
+    # A label of hand-written code whose name begins with "@@" (the C library's #asm blocks
+    # name theirs so) is one inside the function around it, as mivo's numbered labels are.
+    return ln.kind == "label" and not MIVO_LABEL.match(ln.name) and \
+        not ln.name.startswith(("@O", "@@"))
 
 
 def split_module(lines):

@@ -1,14 +1,28 @@
 /* Finding a character. c is taken as an unsigned char. */
 
-/* The first c in s (the zero byte itself when c is 0), or 0. */
+/* The first c in s (the zero byte itself when c is 0), or 0. One LODSB a
+   byte, with SI kept for the caller. */
 strchr(s, c) char *s; int c;
 {
-  c = c & 255;
-  while ((*s & 255) != c) {
-    if (*s == 0) return 0;
-    s++;
-  }
-  return s;
+#asm
+ PUSH SI
+ MOV SI,6[BP]
+ MOV AH,4[BP]
+ CLD
+@@schnext:
+ LODSB
+ CMP AL,AH
+ JE @@schhit
+ OR AL,AL
+ JNZ @@schnext
+ XOR AX,AX
+ POP SI
+ POP BP
+ RET
+@@schhit:
+ LEA AX,-1[SI]
+ POP SI
+#endasm
 }
 
 /* The last c in s (the zero byte itself when c is 0), or 0. */

@@ -1,12 +1,29 @@
 /* Copying strings; each gives d. */
 
-/* Copies s with its zero byte to d. */
+/* Copies s with its zero byte to d: a scan for the zero (REPNE SCASB), then
+   one string move (REP MOVSB), with SI, DI and ES kept for the caller. */
 strcpy(d, s) char *d; char *s;
 {
-  char *p;
-  p = d;
-  while (*p++ = *s++);
-  return d;
+#asm
+ PUSH SI
+ PUSH DI
+ PUSH ES
+ PUSH DS
+ POP ES
+ MOV DI,4[BP]
+ MOV SI,DI
+ MOV CX,-1
+ XOR AL,AL
+ CLD
+ REPNE SCASB
+ NOT CX
+ MOV DI,6[BP]
+ REP MOVSB
+ POP ES
+ POP DI
+ POP SI
+ MOV AX,6[BP]
+#endasm
 }
 
 /* Copies at most n characters of s to d and fills the rest of the n with

@@ -14,6 +14,7 @@ PUBLIC __ult, __ule, __ugt, __uge, __lneg, __switch
 PUBLIC _MIVOARGC
 PUBLIC _read, _write, _open, _creat, _close, _unlink, __exit, _sbrk, __stkchk
 EXTRN _main:NEAR
+EXTRN __mivo_bss:NEAR   ; from the linker script: where BSS (data that starts as zeros) starts
 
 MAXARGS EQU 32
 GUARD EQU 8             ; the two guard words lie this far above the heap's end
@@ -51,6 +52,14 @@ setstk:
  MOV datseg,DX
  MOV stktop,CX
  MOV ES,DX
+; BSS, laid after DATA and not in the file, cleared up to the heap (heap0 ends it)
+ MOV DI,OFFSET __mivo_bss
+ MOV CX,OFFSET heap0+1
+ SUB CX,DI
+ SHR CX,1
+ XOR AX,AX
+ CLD
+ REP STOSW
 ; the command tail (PSP:80h holds its length, 81h its text) into tail
  MOV SI,80H
  LODSB
@@ -514,14 +523,14 @@ OVFLEN EQU 16
 
 CODE ENDS
 
+; All of it starts as zeros: mivo-dos puts it into BSS, in this order, after all DATA.
 DATA SEGMENT PUBLIC
 PUBLIC _exitfn
 ; exitfn: when not 0, the address of a function that the start-up calls after
 ; main returns (the C library's flush of its open files).
 _exitfn DW 0
 brk DW 0
-argv DW MAXARGS DUP(0)
- DW 0
+argv DW MAXARGS+1 DUP(0)
 tail DB 128 DUP(0)
 pname DB 80 DUP(0)
 heap0 DB 0

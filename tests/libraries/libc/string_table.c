@@ -25,10 +25,15 @@ main()
   s = "hello, world";
   printf("%d %d %d %d\n", sign(strcmp("abc", "abd")), sign(strcmp("b", "a")),
          sign(strcmp("", "")), sign(strcmp("ab", "abc")));
+  printf("%d %d %d %d\n", sign(strcmp("abc", "ab")), sign(strcmp("\377", "a")),
+         sign(strcmp("a", "\377")), sign(strcmp("x\200", "x\177")));
   printf("%d %d %d\n", sign(strncmp("abcx", "abcy", 3)), sign(strncmp("abcx", "abcy", 4)),
          sign(strncmp("a", "b", 0)));
   printf("%d %d %d %d\n", at(strchr(s, 'o'), s), at(strrchr(s, 'o'), s),
          at(strchr(s, 'z'), s), at(strrchr(s, 0), s));
+  t = "a\377b";
+  printf("%d %d %d %d\n", at(strchr(s, 0), s), at(strchr(t, '\377'), t),
+         at(strchr(t, 0x162), t), at(strchr("", 'a'), ""));
   printf("%d %d %d %d\n", at(strstr(s, "world"), s), at(strstr(s, "o, w"), s),
          at(strstr(s, "worlds"), s), at(strstr(s, ""), s));
   printf("%d %d %d %d\n", strspn(s, "leh"), strspn(s, "xyz"), strcspn(s, ", "),
@@ -46,6 +51,11 @@ main()
   printf("%s %d\n", buf, strlen(buf));
   printf("%d %d %d\n", sign(memcmp("ab\0c", "ab\0d", 4)), sign(memcmp("abc", "abd", 2)),
          sign(memcmp("\377", "a", 1)));
+  printf("%d %d %d\n", memcmp("ab", "xy", 0), sign(memcmp("a\377", "a\001", 2)),
+         memcmp(s, s, 12));
+  i = strcpy(buf + 1, s) == buf + 1;
+  t = strcpy(buf, "");
+  printf("[%s] %d %d %s\n", t, t == buf, i, buf + 1);
   printf("%d %d\n", at(memchr(s, 'w', 12), s), at(memchr(s, 'w', 5), s));
   strcpy(buf, "0123456789");
   memmove(buf + 2, buf, 5);

@@ -287,9 +287,9 @@ def wrap(x):
 
 
 def big_program():
-    """A program whose code (eight long functions) and data (a 30000-byte array) together
-    pass 64 KiB, and the number it prints."""
-    lines = ["char big[30000];"]
+    """A program whose code (eight long functions) and data (a 30000-byte array with an
+    initializer, so in the file) together pass 64 KiB, and the number it prints."""
+    lines = ["char big[30000] = { 1 };"]
     value = 1
     for i in range(8):
         lines += [f"f{i}(s)", "int s;", "{"]
@@ -757,15 +757,19 @@ class MivoDosTest(unittest.TestCase):
                                  (out, b"", status))
 
     def test_too_large_is_said_in_one_line(self):
-        # The checks of the linker scripts, without the addresses that then do not fit.
+        # The checks of the linker scripts, without the addresses that then do not fit. Data
+        # that starts as zeros is not in the file but needs its room in the data segment.
         self.write("data.c", "char a[30000], b[30000], c[6000];\nmain()\n{\n}\n")
-        for output, message in (
-                ("DATA.COM", b"the program is too large for a .COM file: build a .EXE "
-                             b"(-o NAME.EXE), whose code and data may take 64 KiB each"),
-                ("DATA.EXE", b"the data of the program is larger than 64 KiB less 512 bytes "
-                             b"for the stack")):
+        self.write("init.c", "char a[32000] = { 1 }, b[32000] = { 2 }, c[500] = { 3 };\n"
+                             "main()\n{\n}\n")
+        too_large = b"the program is too large for a .COM file: build a .EXE " \
+                    b"(-o NAME.EXE), whose code and data may take 64 KiB each"
+        no_room = b"the data of the program is larger than 64 KiB less 512 bytes for the stack"
+        for source, output, message in (("init.c", "INIT.COM", too_large),
+                                        ("data.c", "DATA.COM", no_room),
+                                        ("data.c", "DATA.EXE", no_room)):
             with self.subTest(output=output):
-                proc = self.mivo_dos("build", "--mivo", MIVO, "data.c", "-o", output)
+                proc = self.mivo_dos("build", "--mivo", MIVO, source, "-o", output)
                 self.assertEqual((proc.returncode, proc.stderr),
                                  (1, b"mivo-dos: " + message + b"\n"))
 

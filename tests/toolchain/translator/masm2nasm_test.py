@@ -304,6 +304,46 @@ class LayoutLines(unittest.TestCase):
                 out = translate_module([f"DATA SEGMENT {attrs}", "DATA ENDS", "END"])
                 self.assertIn(f"section DATA align={align}", out)
 
+    def compact_lines(self, lines):
+        """The NASM lines of a compact module (mivo-dos's own) with the given lines in its
+        data segment, after mivo's leading dw 0 lines."""
+        masm = ["CODE SEGMENT PUBLIC", "dw 0", "CODE ENDS", "DATA SEGMENT PUBLIC", "dw 0"]
+        masm += lines + ["DATA ENDS", "END"]
+        text = masm2nasm.translate_text("T.ASM", "\r\n".join(masm) + "\r\n", compact=True)
+        return [l.strip() for l in text.splitlines() if not l.startswith(("%line", "bits", "cpu"))]
+
+    def test_compact_layout(self):
+        # A named definition of zeros that nothing continues goes into BSS (no bytes in the
+        # file); one that an unnamed line continues, or that a label names too, stays; the
+        # leading dw 0 of each segment goes; code is byte-aligned, data word-aligned.
+        bss = "section BSS nobits alloc write align=2"
+        data = "section DATA align=2"
+        cases = [
+            (["PUBLIC _a", "_a DW 10 DUP(0)"],
+             ["global $_a", bss, "alignb 2", "$_a:", "resb 20", data]),
+            (["_b DB 100 DUP(0)", "_c DB 3 DUP(?),0,?"],
+             [bss, "$_b:", "resb 100", data, bss, "$_c:", "resb 5", data]),
+            (["_x DW 0", "_y DW 5"], [bss, "alignb 2", "$_x:", "resb 2", data, "$_y:", "dw 5"]),
+            (["_s DW 0", " DB 97,0"], ["$_s:", "dw 0", "db 97,0"]),
+            (["_i DB 1", " DB 9 DUP(0)"], ["$_i:", "db 1", "times 9 db 0"]),
+            (["_d DB 2 DUP(1,0)"], ["$_d:", "times 2 db 1,0"]),
+            (["here:", "_l DB 4 DUP(0)"], ["$here:", "$_l:", "times 4 db 0"]),
+            (["_e DB 0 ; the last", "; a comment", "_f DB 'a'"],
+             [bss, "$_e:", "resb 1", data, "$_f:", "db 97"]),
+            ([" DW 0", "_g DB 0"], ["dw 0", bss, "$_g:", "resb 1", data]),
+        ]
+        for lines, expected in cases:
+            with self.subTest(lines=lines):
+                self.assertEqual(self.compact_lines(lines),
+                                 ["section CODE align=1", data] + expected)
+
+    def test_compact_keeps_explicit_alignment(self):
+        text = masm2nasm.translate_text("T.ASM", "DATA SEGMENT PARA PUBLIC\r\n_z DB 0\r\n"
+                                        "DATA ENDS\r\nEND\r\n", compact=True)
+        self.assertEqual([l for l in text.splitlines() if l.startswith("section")],
+                         ["section DATA align=16", "section BSS nobits alloc write align=2",
+                          "section DATA align=16"])
+
     def test_listing_comments_are_dropped(self):
         self.assertEqual(nasm_of_lines([";int x; /* MOV AX,1 */", " MOV AX,1 ; it's a comment",
                                         "; [brackets] 'quote"]), ["mov ax,1"])
