@@ -366,7 +366,7 @@ class MivoDosTest(unittest.TestCase):
         proc = self.mivo_dos("bulid", "hello.c")
         self.assertEqual((proc.returncode, proc.stderr),
                          (2, b"mivo-dos: unknown command bulid (the commands are build, run, "
-                             b"library; did you mean build?), and there is no file bulid.c\n"))
+                             b"library, serve; did you mean build?), and there is no file bulid.c\n"))
         proc = self.mivo_dos("nothing")
         self.assertEqual(proc.returncode, 2)
         self.assertIn(b"unknown command nothing", proc.stderr)
