@@ -43,11 +43,12 @@ std::int16_t size_operand() {
     return static_cast<std::int16_t>(input::match_text("*") ? 2 : type_size(type));
   }
   char name[input::kNameBytes];
+  input::NameKey key;
   SymbolRef s = symbols::kNoSymbol;
-  if (input::scan_name(name)) {
-    s = symbols::find_local(name);
+  if (input::scan_name(name, key)) {
+    s = symbols::find_local(key);
     if (s == symbols::kNoSymbol) {
-      s = symbols::find_global(name);
+      s = symbols::find_global(key);
     }
   }
   const Identity id = symbol_identity(s);

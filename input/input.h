@@ -8,7 +8,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -120,6 +122,17 @@ void skip_blank_run();
 }
 [[nodiscard]] bool at_white_space();
 std::int16_t fetch_char();
+// A name as the tables compare it: its first 8 characters in the bytes of
+// one word (the first in the lowest byte, zero bytes after the last), and
+// name_hash of them. Two names are one when their words are equal; the
+// word 0 (no name) matches none.
+struct NameKey {
+  std::uint64_t bits = 0;
+  std::uint16_t hash = 0;
+};
+// Reads a name into buffer, keeping its first 8 characters, and gives its
+// key; false with an empty name (and key) when no name starts at the cursor.
+bool scan_name(char* buffer, NameKey& key);
 bool scan_name(char* buffer);
 [[nodiscard]] int prefix_length(const char* text, const char* literal);
 // word_match_length once the first characters are equal.
@@ -184,9 +197,24 @@ inline constexpr std::array<std::uint8_t, 128> kNameClass = [] {
 }
 // The hash of a name's first 8 characters.
 [[nodiscard]] std::uint16_t name_hash(const char* name);
-// Open-addressing search shared by the symbol and macro tables. Returns true
-// with the slot found; false with the first free slot met, or false with
-// *slot null when every probed slot is taken.
+// The key of a name given as text (not scanned): the name characters at its
+// start. A text whose name goes on past 8 characters matches no entry, as
+// in a comparison of the whole text.
+[[nodiscard]] NameKey name_key(const char* text);
+// The 8 bytes at position as the bits of a NameKey: one load, the first
+// byte lowest on this little-endian host.
+static_assert(std::endian::native == std::endian::little);
+[[nodiscard]] inline std::uint64_t key_bits_at(const std::uint8_t* position) {
+  std::uint64_t bits;
+  std::memcpy(&bits, position, sizeof bits);
+  return bits;
+}
+// Open-addressing search shared by the symbol and macro tables, whose
+// entries hold a name of 8 characters followed by zero bytes at
+// name_position. Returns true with the slot found; false with the first
+// free slot met, or false with *slot null when every probed slot is taken.
+bool hashed_lookup(const NameKey& key, std::uint8_t* table_start, int entry_size, int slot_count,
+                   const std::uint8_t* probe_end, int name_position, std::uint8_t** slot);
 bool hashed_lookup(const char* name, std::uint8_t* table_start, int entry_size, int slot_count,
                    const std::uint8_t* probe_end, int name_position, std::uint8_t** slot);
 [[nodiscard]] std::int16_t read_le(const std::uint8_t* position, int count);

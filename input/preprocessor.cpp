@@ -12,17 +12,17 @@ namespace {
 
 // Searches the MacroTable; slot receives the entry found, or the free entry
 // where the name would go, or nullptr when the table is full.
-bool lookup_macro(const char* name, std::uint8_t** slot) {
-  return hashed_lookup(name, state.macro_names.data(), kMacroEntryBytes, kMacroSlots,
+bool lookup_macro(const NameKey& key, std::uint8_t** slot) {
+  return hashed_lookup(key, state.macro_names.data(), kMacroEntryBytes, kMacroSlots,
                        state.macro_names.data() + state.macro_names.size(), 0, slot);
 }
 
 }  // namespace
 
-const std::uint8_t* find_macro(const char* name) {
-  if (name[0] == 0) return nullptr;
+const std::uint8_t* find_macro(const NameKey& key) {
+  if (key.bits == 0) return nullptr;
   std::uint8_t* slot = nullptr;
-  return lookup_macro(name, &slot) ? slot : nullptr;
+  return lookup_macro(key, &slot) ? slot : nullptr;
 }
 
 // Appends a character to clean_line; beyond 127 characters it is dropped
@@ -49,8 +49,9 @@ namespace {
 void open_conditional(bool compile_if_defined) {
   ++state.if_depth;
   if (state.skip_depth != 0) return;  // already skipping at an outer level
-  scan_name(state.macro_name_buffer);
-  const bool defined = find_macro(state.macro_name_buffer) != nullptr;
+  NameKey key;
+  scan_name(state.macro_name_buffer, key);
+  const bool defined = find_macro(key) != nullptr;
   if (defined != compile_if_defined) state.skip_depth = state.if_depth;
 }
 
@@ -185,14 +186,16 @@ int copy_word(const char* s, int pos, CleanWriter& clean) {
     return pos;
   }
   int length = 0;
+  NameKey key;
   while (length < kNameBytes - 1 && is_name_char(static_cast<std::int8_t>(s[pos]))) {
-    state.macro_name_buffer[length++] = s[pos++];
+    const auto c = static_cast<std::uint8_t>(s[pos++]);
+    state.macro_name_buffer[length] = static_cast<char>(c);
+    key.bits |= static_cast<std::uint64_t>(c) << (8 * length);
+    key.hash = static_cast<std::uint16_t>(2 * key.hash + c);
+    ++length;
   }
   state.macro_name_buffer[length] = 0;
-  const auto initial = static_cast<std::uint8_t>(state.macro_name_buffer[0]);
-  const std::uint8_t* entry = initial < state.macro_initials.size() && state.macro_initials[initial]
-                                  ? find_macro(state.macro_name_buffer)
-                                  : nullptr;
+  const std::uint8_t* entry = find_macro(key);
   if (entry == nullptr) {
     for (int i = 0; i < length; ++i) clean.keep(state.macro_name_buffer[i]);
     return pos;
@@ -269,13 +272,14 @@ void preprocess_line() {
 // Handles the rest of a #define line (the cursor stands after the
 // directive): the name, then the rest of the clean line as its text.
 void define_macro() {
-  if (!scan_name(state.macro_name_buffer)) {
+  NameKey key;
+  if (!scan_name(state.macro_name_buffer, key)) {
     report_illegal_symbol();
     discard_line();
     return;
   }
   std::uint8_t* slot = nullptr;
-  if (!lookup_macro(state.macro_name_buffer, &slot)) {
+  if (!lookup_macro(key, &slot)) {
     if (slot == nullptr) {
       report_error("macro name table full");
       return;

@@ -52,29 +52,44 @@ std::int16_t fetch_char() {
   return take_char();
 }
 
-// Reads a name into buffer, keeping its first 8 characters; false with an
-// empty name when no name starts at the cursor.
-bool scan_name(char* buffer) {
+// As take_char character by character: the first is cur_char, the rest are
+// read from the line, and the cursor is set once at the end. The key is
+// built as the characters are copied.
+bool scan_name(char* buffer, NameKey& key) {
   skip_blanks();
   if (!is_name_start(state.line.cur_char)) {
     buffer[0] = 0;
+    key = NameKey{};
     return false;
   }
-  // As take_char character by character: the first is cur_char, the rest
-  // are read from the line, and the cursor is set once at the end.
   const char* text = state.line.current_line;
   int pos = state.line.cursor;
+  const auto first = static_cast<std::uint8_t>(state.line.cur_char);
+  std::uint64_t bits = first;
+  auto hash = static_cast<std::uint16_t>(first);
   int length = 0;
-  buffer[length++] = static_cast<char>(state.line.cur_char);
+  buffer[length++] = static_cast<char>(first);
   if (text[pos] != 0) ++pos;
   while (is_name_char(static_cast<std::int8_t>(text[pos]))) {
-    if (length < kNameBytes - 1) buffer[length++] = text[pos];
+    if (length < kNameBytes - 1) {
+      const auto c = static_cast<std::uint8_t>(text[pos]);
+      buffer[length] = static_cast<char>(c);
+      bits |= static_cast<std::uint64_t>(c) << (8 * length);
+      hash = static_cast<std::uint16_t>(2 * hash + c);
+      ++length;
+    }
     ++pos;
   }
   buffer[length] = 0;
+  key = NameKey{bits, hash};
   state.line.cursor = pos;
   refresh_chars();
   return true;
+}
+
+bool scan_name(char* buffer) {
+  NameKey key;
+  return scan_name(buffer, key);
 }
 
 // The literal's length when the text begins with it, else 0.

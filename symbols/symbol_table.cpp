@@ -92,29 +92,40 @@ void set_offset(SymbolRef s, std::int16_t v) {
 
 namespace {
 
-bool global_lookup(const char* name, std::uint8_t** slot) {
+bool global_lookup(const input::NameKey& key, std::uint8_t** slot) {
   std::uint8_t* const base = state.symbol_block.data();
-  return input::hashed_lookup(name, base + kGlobalStart, kGlobalEntryBytes, kGlobalSlots,
+  return input::hashed_lookup(key, base + kGlobalStart, kGlobalEntryBytes, kGlobalSlots,
                               base + kGlobalProbeEnd, kNameOffset, slot);
+}
+
+// The key bits of the n name characters at position.
+std::uint64_t kept_bits(const std::uint8_t* position, int n) {
+  const std::uint64_t bits = input::key_bits_at(position);
+  return n >= kNameMax ? bits : bits & ((std::uint64_t{1} << (8 * n)) - 1);
 }
 
 }  // namespace
 
 // The global entry of that name.
-SymbolRef find_global(const char* name) {
+SymbolRef find_global(const input::NameKey& key) {
   std::uint8_t* slot = nullptr;
-  return global_lookup(name, &slot) ? ref_of(slot) : kNoSymbol;
+  return global_lookup(key, &slot) ? ref_of(slot) : kNoSymbol;
+}
+
+SymbolRef find_global(const char* name) {
+  return find_global(input::name_key(name));
 }
 
 // The newest local entry of that name, walking back over name_length bytes.
-SymbolRef find_local(const char* name) {
+SymbolRef find_local(const input::NameKey& key) {
+  if (key.bits == 0) return kNoSymbol;
   int p = state.local_top - 1;
   while (p > 0) {
-    const int name_start = p - state.symbol_block[static_cast<std::size_t>(p)];
+    const int n = state.symbol_block[static_cast<std::size_t>(p)];
+    const int name_start = p - n;
     const int entry_start = name_start - kNameOffset;
     if (entry_start < 0) return kNoSymbol;
-    const char* entry_name = reinterpret_cast<const char*>(state.symbol_block.data() + name_start);
-    if (input::word_match_length(name, entry_name, kNameMax) != 0) {
+    if (kept_bits(state.symbol_block.data() + name_start, n) == key.bits) {
       return static_cast<SymbolRef>(entry_start);
     }
     p = entry_start - 1;
@@ -122,12 +133,16 @@ SymbolRef find_local(const char* name) {
   return kNoSymbol;
 }
 
+SymbolRef find_local(const char* name) {
+  return find_local(input::name_key(name));
+}
+
 namespace {
 
 SymbolRef add_global(const char* name, Identity id, DataType type, std::int16_t sz,
                      std::int16_t off, Storage st) {
   std::uint8_t* slot = nullptr;
-  if (global_lookup(name, &slot)) return ref_of(slot);
+  if (global_lookup(input::name_key(name), &slot)) return ref_of(slot);
   if (slot == nullptr) {
     input::report_error("global symbol table overflow");
     return kNoSymbol;

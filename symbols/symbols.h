@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 
+#include "input/input.h"
 #include "symbols/arith16.h"
 
 namespace mivo::symbols {
@@ -77,7 +78,11 @@ void set_storage(SymbolRef s, Storage v);
 void set_size(SymbolRef s, std::int16_t v);
 void set_offset(SymbolRef s, std::int16_t v);
 
+// The searches take the key the scanner made of the name; the forms with
+// text make the key of it first.
+[[nodiscard]] SymbolRef find_global(const input::NameKey& key);
 [[nodiscard]] SymbolRef find_global(const char* name);
+[[nodiscard]] SymbolRef find_local(const input::NameKey& key);
 [[nodiscard]] SymbolRef find_local(const char* name);
 SymbolRef add_symbol(const char* name, Identity identity, DataType data_type, std::int16_t size,
                      std::int16_t offset, Table table, Storage storage);

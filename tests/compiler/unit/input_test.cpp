@@ -623,6 +623,41 @@ TEST_F(InputTest, ScanName) {
   EXPECT_STREQ(state.name_buffer, "_x1");
 }
 
+// The key a scan gives is the one name_key makes of the buffer it filled:
+// the 8 characters kept, with their hash.
+TEST_F(InputTest, ScanNameGivesTheKeyOfTheNameKept) {
+  const struct {
+    const char* line;
+    const char* name;
+    std::uint64_t bits;
+  } rows[] = {
+      {"a+b", "a", 0x61},
+      {" _x1 y", "_x1", 0x31785F},
+      {"abcdefgh;", "abcdefgh", 0x6867666564636261},
+      {"abcdefghijkl+1", "abcdefgh", 0x6867666564636261},
+      {"9abc", "", 0},
+  };
+  for (const auto& row : rows) {
+    set_line(row.line);
+    NameKey key{1, 1};
+    EXPECT_EQ(scan_name(state.name_buffer, key), row.name[0] != 0) << row.line;
+    EXPECT_STREQ(state.name_buffer, row.name) << row.line;
+    EXPECT_EQ(key.bits, row.bits) << row.line;
+    EXPECT_EQ(key.hash, name_hash(row.name)) << row.line;
+    EXPECT_EQ(name_key(state.name_buffer).bits, row.bits) << row.line;
+  }
+}
+
+// A text compared whole: its name ends at the first other character, and a
+// name longer than 8 characters (which no entry holds) gets the key 0.
+TEST_F(InputTest, NameKeyOfAText) {
+  EXPECT_EQ(name_key("ab+c").bits, name_key("ab").bits);
+  EXPECT_EQ(name_key("ab+c").hash, name_hash("ab+c"));
+  EXPECT_EQ(name_key("abcdefghi").bits, 0u);
+  EXPECT_EQ(name_key("").bits, 0u);
+  EXPECT_EQ(name_key("+").bits, 0u);
+}
+
 TEST_F(InputTest, SkipBlanksFetchesTheNextCleanLine) {
   feed("  next  line\n");
   set_line("   ");
