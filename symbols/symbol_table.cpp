@@ -1,5 +1,6 @@
 // The symbol block: the local table (a stack) and the global table (a hash
 // table), the field accessors and the search and insertion operations.
+#include <bit>
 #include <cstring>
 
 #include "input/input.h"
@@ -116,19 +117,43 @@ SymbolRef find_global(const char* name) {
   return find_global(input::name_key(name));
 }
 
-// The newest local entry of that name, walking back over name_length bytes.
+namespace {
+
+// The chain of the local index for a name's key bits.
+int local_chain(std::uint64_t bits) {
+  constexpr int kChainBits = std::bit_width(static_cast<unsigned>(kLocalBuckets)) - 1;
+  static_assert(1 << kChainBits == kLocalBuckets);
+  return static_cast<int>((bits * 0x9E3779B97F4A7C15u) >> (64 - kChainBits));
+}
+
+// The key bits of a local entry's name.
+std::uint64_t local_bits(SymbolRef entry) {
+  const int n = next_local(entry) - 1 - (entry + kNameOffset);
+  return kept_bits(state.symbol_block.data() + entry + kNameOffset, n);
+}
+
+// Puts the entry at the head of its chain: it is newer than every entry
+// indexed.
+void index_local(SymbolRef entry) {
+  SymbolRef& newest = state.local_newest[static_cast<std::size_t>(local_chain(local_bits(entry)))];
+  state.local_older[static_cast<std::size_t>(entry)] = newest;
+  newest = entry;
+}
+
+}  // namespace
+
+// The newest local entry of that name: the first in its chain whose name is
+// the key's (its name_length byte stands right after the key's characters).
 SymbolRef find_local(const input::NameKey& key) {
   if (key.bits == 0) return kNoSymbol;
-  int p = state.local_top - 1;
-  while (p > 0) {
-    const int n = state.symbol_block[static_cast<std::size_t>(p)];
-    const int name_start = p - n;
-    const int entry_start = name_start - kNameOffset;
-    if (entry_start < 0) return kNoSymbol;
-    if (kept_bits(state.symbol_block.data() + name_start, n) == key.bits) {
-      return static_cast<SymbolRef>(entry_start);
-    }
-    p = entry_start - 1;
+  const int length = (std::bit_width(key.bits) + 7) / 8;
+  const std::uint64_t mask =
+      length >= kNameMax ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
+  SymbolRef e = state.local_newest[static_cast<std::size_t>(local_chain(key.bits))];
+  while (e != kNoSymbol) {
+    const std::uint8_t* name = state.symbol_block.data() + e + kNameOffset;
+    if ((input::key_bits_at(name) & mask) == key.bits && name[length] == length) return e;
+    e = state.local_older[static_cast<std::size_t>(e)];
   }
   return kNoSymbol;
 }
@@ -163,6 +188,7 @@ SymbolRef add_local(const char* name, Identity id, DataType type, std::int16_t s
   e[kNameOffset + n] = static_cast<std::uint8_t>(n);
   const SymbolRef added = state.local_top;
   state.local_top = add16(state.local_top, kNameOffset + n + 1);
+  index_local(added);
   return added;
 }
 
@@ -191,10 +217,21 @@ void for_each_global(void (*visit)(SymbolRef entry)) {
 
 void reset_locals() {
   state.local_top = 0;
+  state.local_newest = kNoLocalChains;
 }
 
 // Drops the locals added since mark, moving statement labels down in order.
+// The entries from mark on are newer than the rest, so they lead their
+// chains: they are taken off there, and the labels kept are indexed again
+// at their new places, oldest first.
 void release_locals(std::int16_t mark) {
+  for (int r = mark; r < state.local_top; r = next_local(static_cast<SymbolRef>(r))) {
+    SymbolRef& newest = state.local_newest[static_cast<std::size_t>(
+        local_chain(local_bits(static_cast<SymbolRef>(r))))];
+    while (newest != kNoSymbol && newest >= mark) {
+      newest = state.local_older[static_cast<std::size_t>(newest)];
+    }
+  }
   int w = mark;
   int r = mark;
   while (r < state.local_top) {
@@ -203,6 +240,7 @@ void release_locals(std::int16_t mark) {
         static_cast<std::uint8_t>(Identity::IdLabel)) {
       std::memmove(state.symbol_block.data() + w, state.symbol_block.data() + r,
                    static_cast<std::size_t>(n - r));
+      index_local(static_cast<SymbolRef>(w));
       w += n - r;
     }
     r = n;
