@@ -111,8 +111,10 @@ bool apply_postfix_step(bool lvalue, PCode first, PCode undo, ValueDescriptor& d
 // The prefix operators "++", "--", "~", "!", "-", "*", sizeof and "&", tried
 // in this order; otherwise a postfix expression with an optional "++"/"--".
 // The blanks before the first test are skipped once; a test whose literal
-// begins with another character is passed over.
+// begins with another character is passed over. Every nesting of
+// expressions comes through here: the stack depth is checked here.
 bool parse_unary(ValueDescriptor& d) {
+  input::check_free_memory();
   input::skip_blanks();
   const char c = first_at_cursor();
   // At the line's end "++" fails, the blanks before it being skipped.

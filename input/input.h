@@ -104,7 +104,9 @@ inline constexpr std::uintptr_t kStackBudgetBytes = 1024 * 1024;
 // Records the first frame address seen, or ends the run with status 1.
 void stack_limit_reached(std::uintptr_t here);
 // Ends the run with status 1 when the parser's recursion has gone deeper
-// than the stack budget, before it can exhaust the real stack.
+// than the stack budget, before it can exhaust the real stack. Called once
+// in each turn of every recursion of the parser: by the unary level (every
+// expression nests through it) and by compile_statement (every statement).
 [[gnu::always_inline]] inline void check_free_memory() {
   const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   if (stack_base == 0 || (here < stack_base && stack_base - here > kStackBudgetBytes)) {
@@ -116,7 +118,6 @@ void skip_blank_run();
 // Moves past white space; at the end of clean_line pulls in the next
 // preprocessed line. A raw line is never left here.
 [[gnu::always_inline]] inline void skip_blanks() {
-  check_free_memory();
   if (state.line.cur_char > 32) return;  // neither blank nor the line's end
   skip_blank_run();
 }

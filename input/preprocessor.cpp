@@ -231,7 +231,6 @@ void preprocess_line() {
     if (c == '\n' || c == 0) break;
     if (is_white_byte(c)) {
       // One blank for the run, the final newline included.
-      check_free_memory();
       clean.keep(' ');
       do {
         ++pos;

@@ -10,8 +10,7 @@ namespace mivo::input {
 
 void skip_blank_run() {
   for (;;) {
-    // As at_white_space and take_char character by character: the stack
-    // test once (the depth does not change in this loop), then the run of
+    // As at_white_space and take_char character by character: the run of
     // white space stepped over at once.
     if (at_white_space()) {
       const char* text = state.line.current_line;
@@ -30,7 +29,6 @@ void skip_blank_run() {
 
 // White space is 1-32 and every byte above 127 (negative as signed).
 bool at_white_space() {
-  check_free_memory();
   return state.line.cur_char != 0 && state.line.cur_char <= 32;
 }
 
