@@ -64,9 +64,9 @@ struct InputState {
   std::array<std::uint8_t, kMacroSlots * kMacroEntryBytes> macro_names{};
   std::array<char, kMacroTextBytes> macro_texts{};
   int macro_text_end = 0;  // next free byte of macro_texts
-  // Which characters begin a macro name (names are never removed), so that
-  // a word that begins otherwise needs no search.
-  std::array<bool, 128> macro_initials{};
+  // Which bytes begin a macro name (1, names are never removed), so that a
+  // word that begins otherwise needs no search.
+  std::array<std::uint8_t, 256> macro_initials{};
   // Conditional compilation.
   int if_depth = 0;    // open #ifdef/#ifndef lines
   int skip_depth = 0;  // if_depth of the conditional being skipped, 0 when compiling

@@ -1,6 +1,7 @@
 // The preprocessor: builds clean_line from the raw lines (comments removed,
 // white space squeezed, macro names replaced), applies the conditional
 // directives and keeps the macro definitions.
+#include <array>
 #include <cstring>
 
 #include "input/input.h"
@@ -175,8 +176,7 @@ struct CleanWriter {
 // character as a word of its own. A word whose first character begins no
 // macro name (a digit begins none) is not looked up.
 int copy_word(const char* s, int pos, CleanWriter& clean) {
-  const auto first = static_cast<std::uint8_t>(s[pos]);
-  if (first >= state.macro_initials.size() || !state.macro_initials[first]) {
+  if (state.macro_initials[static_cast<std::uint8_t>(s[pos])] == 0) {
     // No lookup: the 8 characters go straight to clean_line.
     int length = 0;
     while (length < kNameBytes - 1 && is_name_char(static_cast<std::int8_t>(s[pos]))) {
@@ -207,6 +207,50 @@ int copy_word(const char* s, int pos, CleanWriter& clean) {
   return pos;
 }
 
+// What a byte is to a plain run of the preprocessor: part of a word, white
+// space (one blank for a run of it), or the end of the run (the line's
+// end, a constant, a comment, which the item-by-item loop takes).
+constexpr std::uint8_t kRunName = 1;
+constexpr std::uint8_t kRunWhite = 2;
+constexpr std::uint8_t kRunStop = 4;
+constexpr std::array<std::uint8_t, 256> kRunClass = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (c < 128 && kNameClass[byte] != 0) classes[byte] = kRunName;
+    if (c != 0 && static_cast<std::int8_t>(byte) <= 32) classes[byte] = kRunWhite;
+  }
+  for (const char c : {'\0', '\n', '"', '\'', '/'}) classes[static_cast<std::uint8_t>(c)] = kRunStop;
+  return classes;
+}();
+
+// Copies the plain run at pos of s as the item-by-item loop would: white
+// space, words that begin no macro name (a word begins after another
+// character and after every 8 name characters) and other characters.
+// Returns the position of the byte that ends it. Only the end of the run
+// branches: clean_line must have room for the rest of the raw line, which
+// is one byte for each byte read at most.
+int copy_plain_run(const char* s, int pos, CleanWriter& clean) {
+  char* const out = clean.out;
+  int index = clean.index;
+  unsigned word = 0;   // name characters in a row, this one included
+  unsigned white = 0;  // 1 after a white byte
+  for (;;) {
+    const auto c = static_cast<std::uint8_t>(s[pos]);
+    const unsigned kind = kRunClass[c];
+    word = (word + 1) & (0u - (kind & kRunName));
+    const unsigned macro_word = state.macro_initials[c] & static_cast<unsigned>((word & 7) == 1);
+    if (((kind & kRunStop) | macro_word) != 0) break;
+    const unsigned is_white = (kind & kRunWhite) >> 1;
+    out[index + 1] = is_white != 0 ? ' ' : static_cast<char>(c);
+    index += static_cast<int>(1 - (is_white & white));
+    white = is_white;
+    ++pos;
+  }
+  clean.index = index;
+  return pos;
+}
+
 }  // namespace
 
 // Makes clean_line the next line to compile, cursor at its start. While an
@@ -227,6 +271,10 @@ void preprocess_line() {
   const char* s = state.line.current_line;
   int pos = state.line.cursor;
   for (;;) {
+    // A raw line holds at most kRawLineChars: from pos on it adds at most
+    // kRawLineChars - pos characters, which fit while index <= pos.
+    static_assert(kRawLineChars <= kCleanLineChars - 1);
+    if (clean.index <= pos) pos = copy_plain_run(s, pos, clean);
     const char c = s[pos];
     if (c == '\n' || c == 0) break;
     if (is_white_byte(c)) {
@@ -285,8 +333,7 @@ void define_macro() {
     }
     std::memset(slot, 0, kNameBytes);
     std::memcpy(slot, state.macro_name_buffer, std::strlen(state.macro_name_buffer));
-    const auto initial = static_cast<std::uint8_t>(state.macro_name_buffer[0]);
-    if (initial < state.macro_initials.size()) state.macro_initials[initial] = true;
+    state.macro_initials[static_cast<std::uint8_t>(state.macro_name_buffer[0])] = 1;
   }
   write_le(static_cast<std::int16_t>(state.macro_text_end), slot + kMacroTextIndex, 2);
   while (at_white_space()) take_char();
