@@ -110,10 +110,13 @@ int word_match_length_rest(const char* a, const char* b, int maximum) {
   return i;
 }
 
+// The k characters matched are none of them the line's end: the cursor
+// moves past them at once, as advance would.
 bool match_text_rest(const char* literal) {
   const int k = prefix_length(text_at_cursor(), literal);
   if (k == 0) return false;
-  advance(k);
+  state.line.cursor += k;
+  refresh_chars();
   return true;
 }
 
@@ -121,7 +124,8 @@ bool match_word_rest(const char* keyword) {
   const int k =
       word_match_length(text_at_cursor(), keyword, static_cast<int>(std::strlen(keyword)));
   if (k == 0) return false;
-  advance(k);
+  state.line.cursor += k;
+  refresh_chars();
   return true;
 }
 
