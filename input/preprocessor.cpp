@@ -241,8 +241,10 @@ int copy_plain_run(const char* s, int pos, CleanWriter& clean) {
     word = (word + 1) & (0u - (kind & kRunName));
     const unsigned macro_word = state.macro_initials[c] & static_cast<unsigned>((word & 7) == 1);
     if (((kind & kRunStop) | macro_word) != 0) break;
+    // A blank for white space, written by masks (a choice here would be
+    // mispredicted at every change between words and blanks).
     const unsigned is_white = (kind & kRunWhite) >> 1;
-    out[index + 1] = is_white != 0 ? ' ' : static_cast<char>(c);
+    out[index + 1] = static_cast<char>(c ^ ((c ^ ' ') & (0u - is_white)));
     index += static_cast<int>(1 - (is_white & white));
     white = is_white;
     ++pos;
