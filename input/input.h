@@ -135,6 +135,9 @@ struct NameKey {
 // key; false with an empty name (and key) when no name starts at the cursor.
 bool scan_name(char* buffer, NameKey& key);
 bool scan_name(char* buffer);
+// Whether a name stands at the cursor with the character c right after it;
+// nothing moves.
+[[nodiscard]] bool name_followed_by(char c);
 [[nodiscard]] int prefix_length(const char* text, const char* literal);
 // word_match_length once the first characters are equal.
 [[nodiscard]] int word_match_length_rest(const char* a, const char* b, int maximum);

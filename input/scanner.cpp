@@ -90,6 +90,14 @@ bool scan_name(char* buffer) {
   return scan_name(buffer, key);
 }
 
+bool name_followed_by(char c) {
+  if (!is_name_start(state.line.cur_char)) return false;
+  const char* text = state.line.current_line;
+  int pos = state.line.cursor + 1;
+  while (is_name_char(static_cast<std::int8_t>(text[pos]))) ++pos;
+  return text[pos] == c;
+}
+
 // The literal's length when the text begins with it, else 0.
 int prefix_length(const char* text, const char* literal) {
   int i = 0;

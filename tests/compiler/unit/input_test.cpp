@@ -631,6 +631,22 @@ TEST_F(InputTest, ScanName) {
   EXPECT_STREQ(state.name_buffer, "_x1");
 }
 
+// The label test's look ahead: a name with the character right after it,
+// the cursor left where it was.
+TEST_F(InputTest, NameFollowedBy) {
+  const struct {
+    const char* line;
+    bool colon;
+  } rows[] = {{"lab: x", true},   {"a1_b:", true},  {"lab :", false}, {"9a:", false},
+              {":", false},       {"abc", false},   {"x::", true},    {"abcdefghij:", true},
+              {"x=a:b", false}};
+  for (const auto& row : rows) {
+    set_line(row.line);
+    EXPECT_EQ(name_followed_by(':'), row.colon) << row.line;
+    EXPECT_EQ(state.line.cursor, 0) << row.line;
+  }
+}
+
 // The key a scan gives is the one name_key makes of the buffer it filled:
 // the 8 characters kept, with their hash.
 TEST_F(InputTest, ScanNameGivesTheKeyOfTheNameKept) {
