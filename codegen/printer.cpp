@@ -29,112 +29,12 @@ void print_escape(char letter, std::int16_t operand) {
   }
 }
 
-// A template prepared once into pieces: runs of literal text, escapes and
-// the ? and # marks, so that the text is written in blocks.
-enum class PieceKind : std::uint8_t { Text, Escape, Choice, Repeat };
-
-struct Piece {
-  PieceKind kind;
-  char letter;               // the escape's letter
-  std::uint8_t length;       // the text run's length
-  std::uint8_t crlf_length;  // its length with every newline as CR LF
-  const char* text;          // the text run, inside the template
-  const char* crlf_text;     // the same with CR LF for each newline
-  bool padded;               // crlf_text may be read in whole kCopyChunk blocks
-};
-
-constexpr int kMaxPieces = 16;
-
-struct Prepared {
-  int count = 0;
-  bool plain = true;  // no ? or # marks: text runs and escapes only
-  std::array<Piece, kMaxPieces> pieces{};
-};
-
 // Texts are copied into the output buffer in blocks of this many bytes when
 // there is room for the last whole block; the bytes past the text's end are
 // overwritten by what follows, and never sent.
 constexpr std::size_t kCopyChunk = 16;
 
-// The text runs of every template with CR LF line ends, one after another,
-// with a block's room behind the last.
-constexpr std::size_t kCrlfPoolBytes = 8192;
-std::array<char, kCrlfPoolBytes + kCopyChunk> crlf_pool{};
-std::size_t crlf_pool_used = 0;
-
-// A copy of the size characters at text in crlf_pool with CR LF for each
-// newline, or null when the pool is full or the copy would be longer than
-// 255 (which the unit tests of the templates would show); length receives
-// the copy's length.
-const char* pool_crlf_text(const char* text, std::size_t size, std::uint8_t& length) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < size; ++i) n += text[i] == '\n' ? 2 : 1;
-  if (n > 255 || crlf_pool_used + n > kCrlfPoolBytes) return nullptr;
-  char* out = crlf_pool.data() + crlf_pool_used;
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    if (text[i] == '\n') out[k++] = '\r';
-    out[k++] = text[i];
-  }
-  crlf_pool_used += n;
-  length = static_cast<std::uint8_t>(n);
-  return out;
-}
-
-// The run's CR LF copy in crlf_pool; the run as it is when the pool is full.
-void add_crlf_text(Piece& piece) {
-  piece.crlf_text = piece.text;
-  piece.crlf_length = piece.length;
-  std::uint8_t length = 0;
-  const char* copy = pool_crlf_text(piece.text, piece.length, length);
-  if (copy == nullptr) return;
-  piece.crlf_text = copy;
-  piece.crlf_length = length;
-  piece.padded = true;
-}
-
-// Splits a template the way the expansion reads it: '<' with two more
-// characters is an escape, '?' and '#' are marks, anything else is text.
-// Templates are short; a longer split would be a table error, which the
-// unit tests of the templates show.
-Prepared prepare(const char* t) {
-  Prepared p;
-  while (*t != 0 && p.count < kMaxPieces) {
-    Piece& piece = p.pieces[static_cast<std::size_t>(p.count++)];
-    if (*t == '<' && t[1] != 0 && t[2] != 0) {
-      piece = Piece{PieceKind::Escape, t[1], 0, 0, t, t, false};
-      t += 3;
-    } else if (*t == '?' || *t == '#') {
-      piece = Piece{*t == '?' ? PieceKind::Choice : PieceKind::Repeat, 0, 0, 0, t, t, false};
-      p.plain = false;
-      ++t;
-    } else {
-      const char* run = t;
-      while (*t != 0 && *t != '?' && *t != '#' && !(*t == '<' && t[1] != 0 && t[2] != 0)) ++t;
-      piece = Piece{PieceKind::Text, 0, static_cast<std::uint8_t>(t - run), 0, run, run, false};
-      add_crlf_text(piece);
-    }
-  }
-  return p;
-}
-
-std::array<Prepared, kPCodeCount + 1> prepare_all() {
-  std::array<Prepared, kPCodeCount + 1> all{};
-  for (int n = 0; n <= kPCodeCount; ++n) {
-    all[static_cast<std::size_t>(n)] = prepare(pcode_template(static_cast<PCode>(n)));
-  }
-  return all;
-}
-
-// Built once, before the compiler runs, from the constant PCode table.
-const std::array<Prepared, kPCodeCount + 1> prepared = prepare_all();
-
-// What a template without "#" writes for an operand that is zero or not, as
-// the expansion below does it: the ? marks resolved and the text between
-// the escapes joined into single CR LF runs. The variants of every template
-// are computed at compile time from pcodes.def into one compact table: the
-// runs one after another in a pool (read in whole kCopyChunk blocks, with a
-// block's room behind the last), the segments of each variant in a row.
+// The templates, by PCode number (0 for NONE, with the empty template).
 constexpr std::array<std::string_view, kPCodeCount + 1> kTemplates = {{
     "",
 #define PCODE(number, name, flags, role, preparation, stack, text) text,
@@ -142,6 +42,108 @@ constexpr std::array<std::string_view, kPCodeCount + 1> kTemplates = {{
 #undef PCODE
 }};
 
+// A template split into pieces: runs of literal text, escapes and the ? and
+// # marks, so that the text is written in blocks.
+enum class PieceKind : std::uint8_t { Text, Escape, Choice, Repeat };
+
+struct Piece {
+  PieceKind kind;
+  char letter;                // the escape's letter
+  std::uint8_t length;        // the text run's length
+  std::uint8_t crlf_length;   // its length with every newline as CR LF
+  std::uint16_t crlf_offset;  // where that CR LF copy starts in the pool
+  const char* text;           // the text run, inside the template
+};
+
+constexpr int kMaxPieces = 8;
+constexpr std::size_t kMaxRun = 255;
+
+struct Prepared {
+  int count = 0;
+  bool plain = true;  // no ? or # marks: text runs and escapes only
+  std::array<Piece, kMaxPieces> pieces{};
+};
+
+// Every template split at compile time, with the CR LF copies of the text
+// runs one after another in a pool (with a block's room behind the last);
+// sized by a first pass of the same build.
+template <std::size_t PoolBytes>
+struct PreparedTable {
+  std::array<char, PoolBytes> pool{};
+  std::array<Prepared, kPCodeCount + 1> prepared{};
+  std::size_t pool_used = 0;
+  bool fits = true;  // every template has at most kMaxPieces pieces, every run kMaxRun
+
+  constexpr void add_crlf_text(Piece& piece) {
+    piece.crlf_offset = static_cast<std::uint16_t>(pool_used);
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < piece.length; ++i) {
+      if (piece.text[i] == '\n') pool[pool_used + n++] = '\r';
+      pool[pool_used + n++] = piece.text[i];
+    }
+    if (n > kMaxRun) fits = false;
+    piece.crlf_length = static_cast<std::uint8_t>(n);
+    pool_used += n;
+  }
+  // Splits a template the way the expansion reads it: '<' with two more
+  // characters is an escape, '?' and '#' are marks, anything else is text.
+  constexpr Prepared prepare(std::string_view t) {
+    Prepared p;
+    const auto escape_at = [&t](std::size_t i) { return t[i] == '<' && i + 2 < t.size(); };
+    for (std::size_t i = 0; i < t.size();) {
+      if (p.count == kMaxPieces) {
+        fits = false;
+        break;
+      }
+      Piece& piece = p.pieces[static_cast<std::size_t>(p.count++)];
+      if (escape_at(i)) {
+        piece = Piece{PieceKind::Escape, t[i + 1], 0, 0, 0, t.data() + i};
+        i += 3;
+      } else if (t[i] == '?' || t[i] == '#') {
+        piece = Piece{t[i] == '?' ? PieceKind::Choice : PieceKind::Repeat, 0, 0, 0, 0,
+                      t.data() + i};
+        p.plain = false;
+        ++i;
+      } else {
+        const std::size_t run = i;
+        while (i < t.size() && t[i] != '?' && t[i] != '#' && !escape_at(i)) ++i;
+        if (i - run > kMaxRun) fits = false;
+        piece = Piece{PieceKind::Text, 0, static_cast<std::uint8_t>(i - run), 0, 0,
+                      t.data() + run};
+        add_crlf_text(piece);
+      }
+    }
+    return p;
+  }
+  constexpr void build() {
+    for (std::size_t n = 0; n <= kPCodeCount; ++n) prepared[n] = prepare(kTemplates[n]);
+  }
+};
+
+constexpr std::size_t kPreparedPoolBytes = [] {
+  PreparedTable<8192> scratch;
+  scratch.build();
+  return scratch.pool_used + kCopyChunk;
+}();
+constexpr auto kPrepared = [] {
+  PreparedTable<kPreparedPoolBytes> table;
+  table.build();
+  return table;
+}();
+static_assert(kPrepared.fits, "a template has too many pieces or too long a text run");
+
+// The CR LF copy of a text piece, which may be read in whole kCopyChunk
+// blocks.
+const char* crlf_text(const Piece& piece) {
+  return kPrepared.pool.data() + piece.crlf_offset;
+}
+
+// What a template without "#" writes for an operand that is zero or not, as
+// the expansion below does it: the ? marks resolved and the text between
+// the escapes joined into single CR LF runs. The variants of every template
+// are computed at compile time from pcodes.def into one compact table: the
+// runs one after another in a pool (read in whole kCopyChunk blocks, with a
+// block's room behind the last), the segments of each variant in a row.
 // A segment of a variant: a CR LF run of the pool (letter 0) or an escape.
 struct VariantSegment {
   std::uint16_t offset;  // the run's start in the pool
@@ -163,7 +165,6 @@ struct Variant {
 
 constexpr std::size_t kNameBlock = 8;  // a name's characters, read as one block
 constexpr int kMaxVariantSegments = 6;
-constexpr std::size_t kMaxRun = 255;
 
 // The variants of every template: [2n] for a non-zero operand of PCode n,
 // [2n + 1] for zero; sized by a first pass of the same build.
@@ -334,7 +335,7 @@ struct StreamSink {
   bool crlf;
   void text(const Piece& piece) {
     if (crlf) {
-      output::put_raw_block(piece.crlf_text, piece.crlf_length);
+      output::put_raw_block(crlf_text(piece), piece.crlf_length);
     } else {
       output::put_block(piece.text, piece.length);
     }
@@ -365,19 +366,20 @@ struct BufferSink {
   void text(const Piece& piece) {
     const std::size_t length = piece.crlf_length;
     const std::size_t blocks = (length + kCopyChunk - 1) / kCopyChunk * kCopyChunk;
-    if (piece.padded && blocks <= room()) {
+    const char* text = crlf_text(piece);
+    if (blocks <= room()) {
       for (std::size_t k = 0; k < blocks; k += kCopyChunk) {
-        std::memcpy(out + k, piece.crlf_text + k, kCopyChunk);
+        std::memcpy(out + k, text + k, kCopyChunk);
       }
       out += length;
       return;
     }
     if (length <= room()) {
-      store(piece.crlf_text, length);
+      store(text, length);
       return;
     }
     sync();
-    output::put_raw_block(piece.crlf_text, piece.crlf_length);
+    output::put_raw_block(text, piece.crlf_length);
     reload();
   }
   void decimal(std::int16_t value) {
@@ -535,7 +537,7 @@ void print_template(PCode pcode, std::int16_t operand) {
     *window.held = static_cast<int>(out - window.data);
     return;
   }
-  print_in_pieces(prepared[static_cast<std::size_t>(n)], operand, window);
+  print_in_pieces(kPrepared.prepared[static_cast<std::size_t>(n)], operand, window);
 }
 
 }  // namespace mivo::codegen
