@@ -7,8 +7,10 @@
 #   bench/run.sh [--mivo PATH] [--baseline PATH] [--sizes "20000 200000"] [--runs N]
 #
 # --baseline adds a second mivo (for example one built from an older commit)
-# to the same paired runs. Run as root, the script installs hyperfine, tcc,
-# bcc and time with apt-get when they are missing.
+# to the same paired runs; the run fails when the two write different bytes
+# (output, messages or status, with or without -no) for any of the programs.
+# Run as root, the script installs hyperfine, tcc, bcc and time with apt-get
+# when they are missing.
 set -euo pipefail
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
@@ -19,7 +21,7 @@ runs=10
 seed=1
 
 usage() {
-  sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
 }
 
 while [ $# -gt 0 ]; do
@@ -75,8 +77,17 @@ for lines in $sizes; do
   command -v tcc >/dev/null && add "tcc -c" "tcc -DNOASM -w -c prog.c -o prog.o"
   command -v bcc >/dev/null && add "bcc -0 -S" "bcc -0 -S -DNOASM prog.c -o prog.s > /dev/null 2>&1"
   if [ -n "$baseline" ]; then
-    "$mivo" prog.c > a.asm 2>a.err; "$baseline" prog.c > b.asm 2>b.err
-    cmp -s a.asm b.asm && cmp -s a.err b.err || echo "run.sh: mivo and the baseline differ on $lines lines" >&2
+    # The two must write the same bytes and end with the same status, with
+    # and without the optimizer; a run that differs is no measurement.
+    for opt in "" -no; do
+      rc_a=0 rc_b=0
+      "$mivo" prog.c $opt > a.asm 2> a.err || rc_a=$?
+      "$baseline" prog.c $opt > b.asm 2> b.err || rc_b=$?
+      if ! cmp -s a.asm b.asm || ! cmp -s a.err b.err || [ "$rc_a" != "$rc_b" ]; then
+        echo "run.sh: mivo and the baseline differ on $lines lines${opt:+ with $opt}" >&2
+        exit 1
+      fi
+    done
   fi
   args=()
   for i in "${!names[@]}"; do args+=(-n "${names[$i]}" "${commands[$i]}"); done

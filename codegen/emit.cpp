@@ -1,6 +1,8 @@
 // emit and the staging buffer: PCodes are printed at once, or held while a
 // staging region is open and printed (after the peephole pass) when the
 // outermost region closes.
+#include <array>
+
 #include "codegen/codegen.h"
 #include "input/input.h"
 #include "output/output.h"
@@ -12,9 +14,29 @@ namespace {
 using symbols::add16;
 using symbols::sub16;
 
+// What emit does besides storing a PCode: the one it issues first and the
+// change to stack_level, by PCode number (NONE does neither), from the
+// columns of pcodes.def.
+struct EmitEffect {
+  PCode preparation;
+  StackEffect stack;
+};
+constexpr std::array<EmitEffect, kPCodeCount + 1> kEmitEffects = {{
+    {PCode::NONE, StackEffect::SkNone},
+#define PCODE(number, name, flags, role, preparation, stack, text) \
+  {PCode::preparation, StackEffect::stack},
+#include "codegen/pcodes.def"
+#undef PCODE
+}};
+
+[[nodiscard]] const EmitEffect& emit_effect(PCode p) {
+  const auto n = static_cast<std::size_t>(p);
+  return kEmitEffects[n < kEmitEffects.size() ? n : 0];
+}
+
 // Keeps stack_level for the PCodes that move SP; returns the operand to use.
 std::int16_t track_stack(PCode p, std::int16_t operand) {
-  switch (pcode_stack_effect(p)) {
+  switch (emit_effect(p).stack) {
     case StackEffect::SkPush:
       state.stack_level = sub16(state.stack_level, 2);
       return operand;
@@ -37,7 +59,7 @@ std::int16_t track_stack(PCode p, std::int16_t operand) {
 // Issues one PCode: prepares the registers, keeps stack_level, then prints
 // it or holds it in the open staging region.
 void emit(PCode pcode, std::int16_t operand) {
-  const PCode preparation = pcode_preparation(pcode);
+  const PCode preparation = emit_effect(pcode).preparation;
   if (preparation != PCode::NONE) emit(preparation, 0);
   operand = track_stack(pcode, operand);
   if (state.stage_position == kNoPos) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 
 #include "codegen/codegen.h"
 #include "output/output.h"
@@ -28,21 +29,34 @@ void print_escape(char letter, std::int16_t operand) {
   }
 }
 
-// A template prepared once into pieces: runs of literal text, escapes and
-// the ? and # marks, so that the text is written in blocks.
+// Texts are copied into the output buffer in blocks of this many bytes when
+// there is room for the last whole block; the bytes past the text's end are
+// overwritten by what follows, and never sent.
+constexpr std::size_t kCopyChunk = 16;
+
+// The templates, by PCode number (0 for NONE, with the empty template).
+constexpr std::array<std::string_view, kPCodeCount + 1> kTemplates = {{
+    "",
+#define PCODE(number, name, flags, role, preparation, stack, text) text,
+#include "codegen/pcodes.def"
+#undef PCODE
+}};
+
+// A template split into pieces: runs of literal text, escapes and the ? and
+// # marks, so that the text is written in blocks.
 enum class PieceKind : std::uint8_t { Text, Escape, Choice, Repeat };
 
 struct Piece {
   PieceKind kind;
-  char letter;               // the escape's letter
-  std::uint8_t length;       // the text run's length
-  std::uint8_t crlf_length;  // its length with every newline as CR LF
-  const char* text;          // the text run, inside the template
-  const char* crlf_text;     // the same with CR LF for each newline
-  bool padded;               // crlf_text may be read in whole kCopyChunk blocks
+  char letter;                // the escape's letter
+  std::uint8_t length;        // the text run's length
+  std::uint8_t crlf_length;   // its length with every newline as CR LF
+  std::uint16_t crlf_offset;  // where that CR LF copy starts in the pool
+  const char* text;           // the text run, inside the template
 };
 
-constexpr int kMaxPieces = 16;
+constexpr int kMaxPieces = 8;
+constexpr std::size_t kMaxRun = 255;
 
 struct Prepared {
   int count = 0;
@@ -50,150 +64,166 @@ struct Prepared {
   std::array<Piece, kMaxPieces> pieces{};
 };
 
-// Texts are copied into the output buffer in blocks of this many bytes when
-// there is room for the last whole block; the bytes past the text's end are
-// overwritten by what follows, and never sent.
-constexpr std::size_t kCopyChunk = 16;
+// Every template split at compile time, with the CR LF copies of the text
+// runs one after another in a pool (with a block's room behind the last);
+// sized by a first pass of the same build.
+template <std::size_t PoolBytes>
+struct PreparedTable {
+  std::array<char, PoolBytes> pool{};
+  std::array<Prepared, kPCodeCount + 1> prepared{};
+  std::size_t pool_used = 0;
+  bool fits = true;  // every template has at most kMaxPieces pieces, every run kMaxRun
 
-// The text runs of every template with CR LF line ends, one after another,
-// with a block's room behind the last.
-constexpr std::size_t kCrlfPoolBytes = 8192;
-std::array<char, kCrlfPoolBytes + kCopyChunk> crlf_pool{};
-std::size_t crlf_pool_used = 0;
-
-// A copy of the size characters at text in crlf_pool with CR LF for each
-// newline, or null when the pool is full or the copy would be longer than
-// 255 (which the unit tests of the templates would show); length receives
-// the copy's length.
-const char* pool_crlf_text(const char* text, std::size_t size, std::uint8_t& length) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < size; ++i) n += text[i] == '\n' ? 2 : 1;
-  if (n > 255 || crlf_pool_used + n > kCrlfPoolBytes) return nullptr;
-  char* out = crlf_pool.data() + crlf_pool_used;
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    if (text[i] == '\n') out[k++] = '\r';
-    out[k++] = text[i];
-  }
-  crlf_pool_used += n;
-  length = static_cast<std::uint8_t>(n);
-  return out;
-}
-
-// The run's CR LF copy in crlf_pool; the run as it is when the pool is full.
-void add_crlf_text(Piece& piece) {
-  piece.crlf_text = piece.text;
-  piece.crlf_length = piece.length;
-  std::uint8_t length = 0;
-  const char* copy = pool_crlf_text(piece.text, piece.length, length);
-  if (copy == nullptr) return;
-  piece.crlf_text = copy;
-  piece.crlf_length = length;
-  piece.padded = true;
-}
-
-// Splits a template the way the expansion reads it: '<' with two more
-// characters is an escape, '?' and '#' are marks, anything else is text.
-// Templates are short; a longer split would be a table error, which the
-// unit tests of the templates show.
-Prepared prepare(const char* t) {
-  Prepared p;
-  while (*t != 0 && p.count < kMaxPieces) {
-    Piece& piece = p.pieces[static_cast<std::size_t>(p.count++)];
-    if (*t == '<' && t[1] != 0 && t[2] != 0) {
-      piece = Piece{PieceKind::Escape, t[1], 0, 0, t, t, false};
-      t += 3;
-    } else if (*t == '?' || *t == '#') {
-      piece = Piece{*t == '?' ? PieceKind::Choice : PieceKind::Repeat, 0, 0, 0, t, t, false};
-      p.plain = false;
-      ++t;
-    } else {
-      const char* run = t;
-      while (*t != 0 && *t != '?' && *t != '#' && !(*t == '<' && t[1] != 0 && t[2] != 0)) ++t;
-      piece = Piece{PieceKind::Text, 0, static_cast<std::uint8_t>(t - run), 0, run, run, false};
-      add_crlf_text(piece);
+  constexpr void add_crlf_text(Piece& piece) {
+    piece.crlf_offset = static_cast<std::uint16_t>(pool_used);
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < piece.length; ++i) {
+      if (piece.text[i] == '\n') pool[pool_used + n++] = '\r';
+      pool[pool_used + n++] = piece.text[i];
     }
+    if (n > kMaxRun) fits = false;
+    piece.crlf_length = static_cast<std::uint8_t>(n);
+    pool_used += n;
   }
-  return p;
-}
-
-std::array<Prepared, kPCodeCount + 1> prepare_all() {
-  std::array<Prepared, kPCodeCount + 1> all{};
-  for (int n = 0; n <= kPCodeCount; ++n) {
-    all[static_cast<std::size_t>(n)] = prepare(pcode_template(static_cast<PCode>(n)));
+  // Splits a template the way the expansion reads it: '<' with two more
+  // characters is an escape, '?' and '#' are marks, anything else is text.
+  constexpr Prepared prepare(std::string_view t) {
+    Prepared p;
+    const auto escape_at = [&t](std::size_t i) { return t[i] == '<' && i + 2 < t.size(); };
+    for (std::size_t i = 0; i < t.size();) {
+      if (p.count == kMaxPieces) {
+        fits = false;
+        break;
+      }
+      Piece& piece = p.pieces[static_cast<std::size_t>(p.count++)];
+      if (escape_at(i)) {
+        piece = Piece{PieceKind::Escape, t[i + 1], 0, 0, 0, t.data() + i};
+        i += 3;
+      } else if (t[i] == '?' || t[i] == '#') {
+        piece = Piece{t[i] == '?' ? PieceKind::Choice : PieceKind::Repeat, 0, 0, 0, 0,
+                      t.data() + i};
+        p.plain = false;
+        ++i;
+      } else {
+        const std::size_t run = i;
+        while (i < t.size() && t[i] != '?' && t[i] != '#' && !escape_at(i)) ++i;
+        if (i - run > kMaxRun) fits = false;
+        piece = Piece{PieceKind::Text, 0, static_cast<std::uint8_t>(i - run), 0, 0,
+                      t.data() + run};
+        add_crlf_text(piece);
+      }
+    }
+    return p;
   }
-  return all;
-}
+  constexpr void build() {
+    for (std::size_t n = 0; n <= kPCodeCount; ++n) prepared[n] = prepare(kTemplates[n]);
+  }
+};
 
-// Built once, before the compiler runs, from the constant PCode table.
-const std::array<Prepared, kPCodeCount + 1> prepared = prepare_all();
+constexpr std::size_t kPreparedPoolBytes = [] {
+  PreparedTable<8192> scratch;
+  scratch.build();
+  return scratch.pool_used + kCopyChunk;
+}();
+constexpr auto kPrepared = [] {
+  PreparedTable<kPreparedPoolBytes> table;
+  table.build();
+  return table;
+}();
+static_assert(kPrepared.fits, "a template has too many pieces or too long a text run");
+
+// The CR LF copy of a text piece, which may be read in whole kCopyChunk
+// blocks.
+const char* crlf_text(const Piece& piece) {
+  return kPrepared.pool.data() + piece.crlf_offset;
+}
 
 // What a template without "#" writes for an operand that is zero or not, as
-// the expansion below does it: the ? marks resolved, the text between the
-// escapes joined into single CR LF runs in crlf_pool, read in whole
-// kCopyChunk blocks. bound is what the pieces may touch in the buffer, the
-// names of <m> aside (each takes one more byte than its printed length).
-constexpr int kMaxVariantPieces = 6;
-
-// A piece of a variant: a CR LF text run (letter 0) or an escape.
-struct VariantPiece {
-  const char* crlf_text;
-  std::uint8_t crlf_length;
-  char letter;
+// the expansion below does it: the ? marks resolved and the text between
+// the escapes joined into single CR LF runs. The variants of every template
+// are computed at compile time from pcodes.def into one compact table: the
+// runs one after another in a pool (read in whole kCopyChunk blocks, with a
+// block's room behind the last), the segments of each variant in a row.
+// A segment of a variant: a CR LF run of the pool (letter 0) or an escape.
+struct VariantSegment {
+  std::uint16_t offset;  // the run's start in the pool
+  std::uint8_t length;   // the run's length
+  char letter;           // the escape's letter, 0 for a run
 };
 
+// A variant: its segments, and bound, the bytes its expansion may touch in
+// the buffer (whole blocks for the runs, kDecimalChars for a number, "_"
+// and an 8-byte block for a name). Unusable when the template repeats (#)
+// or its variant would not fit the limits below.
 struct Variant {
+  std::uint16_t first = 0;  // index of its first segment
+  std::uint8_t count = 0;
   bool usable = false;
-  int count = 0;
-  int names = 0;  // <m> escapes
-  std::size_t bound = 0;
-  std::array<VariantPiece, kMaxVariantPieces> pieces{};
+  bool names = false;  // an <m> among the segments
+  std::uint16_t bound = 0;
 };
 
-struct Variants {
-  std::array<Variant, 2> of;  // [0] operand not zero, [1] zero
-};
+constexpr std::size_t kNameBlock = 8;  // a name's characters, read as one block
+constexpr int kMaxVariantSegments = 6;
 
-// Adds the text collected so far to the variant as one run; false when
-// crlf_pool has no room for it.
-bool close_run(Variant& v, const char* text, std::size_t size) {
-  if (size == 0) return true;
-  if (v.count == kMaxVariantPieces) return false;
-  VariantPiece piece{nullptr, 0, 0};
-  piece.crlf_text = pool_crlf_text(text, size, piece.crlf_length);
-  if (piece.crlf_text == nullptr) return false;
-  v.bound += (piece.crlf_length + kCopyChunk - 1) / kCopyChunk * kCopyChunk;
-  v.pieces[static_cast<std::size_t>(v.count++)] = piece;
-  return true;
-}
+// The variants of every template: [2n] for a non-zero operand of PCode n,
+// [2n + 1] for zero; sized by a first pass of the same build.
+template <std::size_t PoolBytes, std::size_t SegmentCount>
+struct VariantTable {
+  std::array<char, PoolBytes> pool{};
+  std::array<VariantSegment, SegmentCount> segments{};
+  std::array<Variant, 2 * (kPCodeCount + 1)> variants{};
+  std::size_t pool_used = 0;
+  std::size_t segment_count = 0;
 
-// Fills v in place (the tables are built where they stay); false when the
-// template cannot be written whole.
-bool fill_variant(const Prepared& p, bool zero, Variant& v) {
-  std::array<char, 256> run{};
-  std::size_t run_size = 0;
-  int marks = 0;
-  bool suppress = false;
-  for (int i = 0; i < p.count; ++i) {
-    const Piece& piece = p.pieces[static_cast<std::size_t>(i)];
-    switch (piece.kind) {
-      case PieceKind::Text:
-        if (suppress) break;
-        if (run_size + piece.length > run.size()) return false;
-        for (int k = 0; k < piece.length; ++k) run[run_size++] = piece.text[k];
-        break;
-      case PieceKind::Escape:
-        if (suppress) break;
-        if (!close_run(v, run.data(), run_size) || v.count == kMaxVariantPieces) return false;
-        run_size = 0;
-        v.pieces[static_cast<std::size_t>(v.count++)] = VariantPiece{nullptr, 0, piece.letter};
-        if (piece.letter == 'm') {
-          ++v.names;
-        } else if (piece.letter == 'n' || piece.letter == 'l') {
-          v.bound += output::kDecimalChars;
+  // Adds the run's CR LF form as a segment; false when the variant has no
+  // room for another segment or the run is too long.
+  constexpr bool add_run(Variant& v, std::string_view run) {
+    if (run.empty()) return true;
+    std::size_t n = 0;
+    for (const char c : run) n += c == '\n' ? 2 : 1;
+    if (v.count == kMaxVariantSegments || n > kMaxRun) return false;
+    const std::size_t offset = pool_used;
+    for (const char c : run) {
+      if (c == '\n') pool[pool_used++] = '\r';
+      pool[pool_used++] = c;
+    }
+    segments[segment_count++] = {static_cast<std::uint16_t>(offset),
+                                 static_cast<std::uint8_t>(n), 0};
+    ++v.count;
+    v.bound = static_cast<std::uint16_t>(v.bound + (n + kCopyChunk - 1) / kCopyChunk * kCopyChunk);
+    return true;
+  }
+  constexpr bool add_escape(Variant& v, char letter) {
+    if (v.count == kMaxVariantSegments) return false;
+    segments[segment_count++] = {0, 0, letter};
+    ++v.count;
+    if (letter == 'm') {
+      v.names = true;
+      v.bound = static_cast<std::uint16_t>(v.bound + 1 + kNameBlock);
+    } else if (letter == 'n' || letter == 'l') {
+      v.bound = static_cast<std::uint16_t>(v.bound + output::kDecimalChars);
+    }
+    return true;
+  }
+  // The template read as prepare() splits it and expand() writes it: '<'
+  // with two more characters is an escape, '?' a choice mark, '#' a
+  // repetition; false when the variant cannot be written whole.
+  constexpr bool add_variant(Variant& v, std::string_view t, bool zero) {
+    v.first = static_cast<std::uint16_t>(segment_count);
+    char run[kMaxRun + 1]{};
+    std::size_t run_size = 0;
+    int marks = 0;
+    bool suppress = false;
+    for (std::size_t i = 0; i < t.size();) {
+      const char c = t[i];
+      if (c == '<' && i + 2 < t.size()) {
+        if (!suppress) {
+          if (!add_run(v, {run, run_size}) || !add_escape(v, t[i + 1])) return false;
+          run_size = 0;
         }
-        break;
-      case PieceKind::Choice:
+        i += 3;
+      } else if (c == '?') {
         ++marks;
         if (marks == 1) {
           if (zero) suppress = true;
@@ -203,53 +233,90 @@ bool fill_variant(const Prepared& p, bool zero, Variant& v) {
           marks = 0;
           suppress = false;
         }
-        break;
-      case PieceKind::Repeat:
+        ++i;
+      } else if (c == '#') {
         return false;
+      } else {
+        if (!suppress) {
+          if (run_size == kMaxRun) return false;
+          run[run_size++] = c;
+        }
+        ++i;
+      }
+    }
+    return add_run(v, {run, run_size});
+  }
+  constexpr void build() {
+    for (std::size_t n = 0; n <= kPCodeCount; ++n) {
+      for (int zero = 0; zero < 2; ++zero) {
+        Variant& v = variants[2 * n + static_cast<std::size_t>(zero)];
+        const std::size_t pool_mark = pool_used;
+        const std::size_t segment_mark = segment_count;
+        v.usable = add_variant(v, kTemplates[n], zero == 1);
+        if (!v.usable) {
+          v = Variant{};
+          pool_used = pool_mark;
+          segment_count = segment_mark;
+        }
+      }
     }
   }
-  if (!close_run(v, run.data(), run_size)) return false;
-  v.usable = true;
-  return true;
-}
+};
 
-std::array<Variants, kPCodeCount + 1> variants{};
+struct VariantSizes {
+  std::size_t pool_bytes;
+  std::size_t segments;
+};
+constexpr VariantSizes kVariantSizes = [] {
+  VariantTable<8192, 1024> scratch;
+  scratch.build();
+  return VariantSizes{scratch.pool_used + kCopyChunk, scratch.segment_count};
+}();
+constexpr auto kVariants = [] {
+  VariantTable<kVariantSizes.pool_bytes, kVariantSizes.segments> table;
+  table.build();
+  return table;
+}();
+// The templates of the stored programs and the jumps have their variants.
+static_assert(kVariants.variants[2 * static_cast<int>(PCode::ADJ_SP)].usable);
+static_assert(kVariants.variants[2 * static_cast<int>(PCode::CALL_M) + 1].usable);
 
-bool make_all_variants() {
-  for (std::size_t n = 0; n <= kPCodeCount; ++n) {
-    for (int k = 0; k < 2; ++k) {
-      Variant& v = variants[n].of[static_cast<std::size_t>(k)];
-      if (!fill_variant(prepared[n], k == 1, v)) v = Variant{};
-    }
-  }
-  return true;
-}
-[[maybe_unused]] const bool variants_made = make_all_variants();
-
-// Writes the variant into the buffer at out, which has room for all of it;
+// Writes the variant into the buffer at out, which has room for its bound;
 // returns the new end. The keyboard is polled before each name's "_" as
 // print_name does, with the bytes before it handed back to the buffer.
 char* write_variant(const Variant& v, std::int16_t operand, const char* name,
                     std::size_t name_length, platform::OutputWindow window, char* out) {
   for (int i = 0; i < v.count; ++i) {
-    const VariantPiece& piece = v.pieces[static_cast<std::size_t>(i)];
-    if (piece.letter == 0) {
-      for (std::size_t k = 0; k < piece.crlf_length; k += kCopyChunk) {
-        std::memcpy(out + k, piece.crlf_text + k, kCopyChunk);
+    const VariantSegment& segment = kVariants.segments[static_cast<std::size_t>(v.first + i)];
+    switch (segment.letter) {
+      case 0: {
+        // Most runs are one block; the first is copied before the loop, so
+        // that the copy stays a pair of moves.
+        const char* text = kVariants.pool.data() + segment.offset;
+        std::memcpy(out, text, kCopyChunk);
+        for (std::size_t k = kCopyChunk; k < segment.length; k += kCopyChunk) {
+          std::memcpy(out + k, text + k, kCopyChunk);
+        }
+        out += segment.length;
+        break;
       }
-      out += piece.crlf_length;
-    } else if (piece.letter == 'm') {
-      if (platform::interrupt_pending()) {
-        *window.held = static_cast<int>(out - window.data);
-        output::poll_keyboard();
-      }
-      *out++ = '_';
-      std::memcpy(out, name, name_length);
-      out += name_length;
-    } else if (piece.letter == 'n') {
-      out += output::format_decimal(operand, out);
-    } else if (piece.letter == 'l') {
-      out += output::format_decimal(state.literal_label, out);
+      case 'm':
+        if (platform::interrupt_pending()) {
+          *window.held = static_cast<int>(out - window.data);
+          output::poll_keyboard();
+        }
+        *out++ = '_';
+        std::memcpy(out, name, kNameBlock);
+        out += name_length;
+        break;
+      case 'n':
+        out += output::format_decimal(operand, out);
+        break;
+      case 'l':
+        out += output::format_decimal(state.literal_label, out);
+        break;
+      default:
+        break;
     }
   }
   return out;
@@ -268,7 +335,7 @@ struct StreamSink {
   bool crlf;
   void text(const Piece& piece) {
     if (crlf) {
-      output::put_raw_block(piece.crlf_text, piece.crlf_length);
+      output::put_raw_block(crlf_text(piece), piece.crlf_length);
     } else {
       output::put_block(piece.text, piece.length);
     }
@@ -299,19 +366,20 @@ struct BufferSink {
   void text(const Piece& piece) {
     const std::size_t length = piece.crlf_length;
     const std::size_t blocks = (length + kCopyChunk - 1) / kCopyChunk * kCopyChunk;
-    if (piece.padded && blocks <= room()) {
+    const char* text = crlf_text(piece);
+    if (blocks <= room()) {
       for (std::size_t k = 0; k < blocks; k += kCopyChunk) {
-        std::memcpy(out + k, piece.crlf_text + k, kCopyChunk);
+        std::memcpy(out + k, text + k, kCopyChunk);
       }
       out += length;
       return;
     }
     if (length <= room()) {
-      store(piece.crlf_text, length);
+      store(text, length);
       return;
     }
     sync();
-    output::put_raw_block(piece.crlf_text, piece.crlf_length);
+    output::put_raw_block(text, piece.crlf_length);
     reload();
   }
   void decimal(std::int16_t value) {
@@ -454,24 +522,22 @@ void print_template(PCode pcode, std::int16_t operand) {
   const platform::OutputWindow window = output::output_window();
   // The whole expansion at once when the CR LF buffer has room for all it
   // may touch.
-  const Variant& v = variants[static_cast<std::size_t>(n)].of[operand == 0 ? 1 : 0];
-  if (v.usable && window.data != nullptr && output::output_crlf()) {
-    std::size_t need = v.bound;
+  const Variant& v = kVariants.variants[static_cast<std::size_t>(2 * n + (operand == 0 ? 1 : 0))];
+  if (v.usable && window.data != nullptr && output::output_crlf() &&
+      v.bound <= window.capacity - *window.held) {
+    // A name is at most 8 characters (an entry keeps no more), followed by
+    // zero bytes or a byte below 32; the entry has room for the block.
     const char* name = nullptr;
     std::size_t name_length = 0;
-    if (v.names != 0) {
+    if (v.names) {
       name = symbols::name(operand);
       name_length = output::printable_length(name);
-      need += static_cast<std::size_t>(v.names) * (name_length + 1);
     }
-    if (need <= static_cast<std::size_t>(window.capacity - *window.held)) {
-      char* out =
-          write_variant(v, operand, name, name_length, window, window.data + *window.held);
-      *window.held = static_cast<int>(out - window.data);
-      return;
-    }
+    char* out = write_variant(v, operand, name, name_length, window, window.data + *window.held);
+    *window.held = static_cast<int>(out - window.data);
+    return;
   }
-  print_in_pieces(prepared[static_cast<std::size_t>(n)], operand, window);
+  print_in_pieces(kPrepared.prepared[static_cast<std::size_t>(n)], operand, window);
 }
 
 }  // namespace mivo::codegen

@@ -109,12 +109,13 @@ bool parse_primary(ValueDescriptor& d) {
   }
   d = ValueDescriptor{};
   char name[input::kNameBytes];
-  if (input::scan_name(name)) {
-    SymbolRef s = symbols::find_local(name);
+  input::NameKey key;
+  if (input::scan_name(name, key)) {
+    SymbolRef s = symbols::find_local(key);
     if (s != symbols::kNoSymbol) {
       return primary_local(s, d);
     }
-    s = symbols::find_global(name);
+    s = symbols::find_global(key);
     if (s != symbols::kNoSymbol) {
       return describe_global(s, d);
     }

@@ -43,11 +43,12 @@ std::int16_t size_operand() {
     return static_cast<std::int16_t>(input::match_text("*") ? 2 : type_size(type));
   }
   char name[input::kNameBytes];
+  input::NameKey key;
   SymbolRef s = symbols::kNoSymbol;
-  if (input::scan_name(name)) {
-    s = symbols::find_local(name);
+  if (input::scan_name(name, key)) {
+    s = symbols::find_local(key);
     if (s == symbols::kNoSymbol) {
-      s = symbols::find_global(name);
+      s = symbols::find_global(key);
     }
   }
   const Identity id = symbol_identity(s);
@@ -110,8 +111,10 @@ bool apply_postfix_step(bool lvalue, PCode first, PCode undo, ValueDescriptor& d
 // The prefix operators "++", "--", "~", "!", "-", "*", sizeof and "&", tried
 // in this order; otherwise a postfix expression with an optional "++"/"--".
 // The blanks before the first test are skipped once; a test whose literal
-// begins with another character is passed over.
+// begins with another character is passed over. Every nesting of
+// expressions comes through here: the stack depth is checked here.
 bool parse_unary(ValueDescriptor& d) {
+  input::check_free_memory();
   input::skip_blanks();
   const char c = first_at_cursor();
   // At the line's end "++" fails, the blanks before it being skipped.

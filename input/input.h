@@ -8,7 +8,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -62,9 +64,9 @@ struct InputState {
   std::array<std::uint8_t, kMacroSlots * kMacroEntryBytes> macro_names{};
   std::array<char, kMacroTextBytes> macro_texts{};
   int macro_text_end = 0;  // next free byte of macro_texts
-  // Which characters begin a macro name (names are never removed), so that
-  // a word that begins otherwise needs no search.
-  std::array<bool, 128> macro_initials{};
+  // Which bytes begin a macro name (1, names are never removed), so that a
+  // word that begins otherwise needs no search.
+  std::array<std::uint8_t, 256> macro_initials{};
   // Conditional compilation.
   int if_depth = 0;    // open #ifdef/#ifndef lines
   int skip_depth = 0;  // if_depth of the conditional being skipped, 0 when compiling
@@ -102,7 +104,9 @@ inline constexpr std::uintptr_t kStackBudgetBytes = 1024 * 1024;
 // Records the first frame address seen, or ends the run with status 1.
 void stack_limit_reached(std::uintptr_t here);
 // Ends the run with status 1 when the parser's recursion has gone deeper
-// than the stack budget, before it can exhaust the real stack.
+// than the stack budget, before it can exhaust the real stack. Called once
+// in each turn of every recursion of the parser: by the unary level (every
+// expression nests through it) and by compile_statement (every statement).
 [[gnu::always_inline]] inline void check_free_memory() {
   const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   if (stack_base == 0 || (here < stack_base && stack_base - here > kStackBudgetBytes)) {
@@ -114,13 +118,26 @@ void skip_blank_run();
 // Moves past white space; at the end of clean_line pulls in the next
 // preprocessed line. A raw line is never left here.
 [[gnu::always_inline]] inline void skip_blanks() {
-  check_free_memory();
   if (state.line.cur_char > 32) return;  // neither blank nor the line's end
   skip_blank_run();
 }
 [[nodiscard]] bool at_white_space();
 std::int16_t fetch_char();
+// A name as the tables compare it: its first 8 characters in the bytes of
+// one word (the first in the lowest byte, zero bytes after the last), and
+// name_hash of them. Two names are one when their words are equal; the
+// word 0 (no name) matches none.
+struct NameKey {
+  std::uint64_t bits = 0;
+  std::uint16_t hash = 0;
+};
+// Reads a name into buffer, keeping its first 8 characters, and gives its
+// key; false with an empty name (and key) when no name starts at the cursor.
+bool scan_name(char* buffer, NameKey& key);
 bool scan_name(char* buffer);
+// Whether a name stands at the cursor with the character c right after it;
+// nothing moves.
+[[nodiscard]] bool name_followed_by(char c);
 [[nodiscard]] int prefix_length(const char* text, const char* literal);
 // word_match_length once the first characters are equal.
 [[nodiscard]] int word_match_length_rest(const char* a, const char* b, int maximum);
@@ -184,9 +201,24 @@ inline constexpr std::array<std::uint8_t, 128> kNameClass = [] {
 }
 // The hash of a name's first 8 characters.
 [[nodiscard]] std::uint16_t name_hash(const char* name);
-// Open-addressing search shared by the symbol and macro tables. Returns true
-// with the slot found; false with the first free slot met, or false with
-// *slot null when every probed slot is taken.
+// The key of a name given as text (not scanned): the name characters at its
+// start. A text whose name goes on past 8 characters matches no entry, as
+// in a comparison of the whole text.
+[[nodiscard]] NameKey name_key(const char* text);
+// The 8 bytes at position as the bits of a NameKey: one load, the first
+// byte lowest on this little-endian host.
+static_assert(std::endian::native == std::endian::little);
+[[nodiscard]] inline std::uint64_t key_bits_at(const std::uint8_t* position) {
+  std::uint64_t bits;
+  std::memcpy(&bits, position, sizeof bits);
+  return bits;
+}
+// Open-addressing search shared by the symbol and macro tables, whose
+// entries hold a name of 8 characters followed by zero bytes at
+// name_position. Returns true with the slot found; false with the first
+// free slot met, or false with *slot null when every probed slot is taken.
+bool hashed_lookup(const NameKey& key, std::uint8_t* table_start, int entry_size, int slot_count,
+                   const std::uint8_t* probe_end, int name_position, std::uint8_t** slot);
 bool hashed_lookup(const char* name, std::uint8_t* table_start, int entry_size, int slot_count,
                    const std::uint8_t* probe_end, int name_position, std::uint8_t** slot);
 [[nodiscard]] std::int16_t read_le(const std::uint8_t* position, int count);

@@ -31,6 +31,6 @@ void next_active_line();
 void keep_char(char c);
 void append_macro_char(char c);
 // The MacroTable entry for the name, or nullptr when it is not defined.
-[[nodiscard]] const std::uint8_t* find_macro(const char* name);
+[[nodiscard]] const std::uint8_t* find_macro(const NameKey& key);
 
 }  // namespace mivo::input

@@ -18,15 +18,27 @@ std::uint16_t name_hash(const char* name) {
   return h;
 }
 
+// The name characters at the start of the text, as a scan would read them;
+// a ninth one makes a name that equals no entry's (which keep 8).
+NameKey name_key(const char* text) {
+  NameKey key;
+  key.hash = name_hash(text);
+  int n = 0;
+  for (; n < kNameChars && is_name_char(static_cast<std::int8_t>(text[n])); ++n) {
+    key.bits |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(text[n])) << (8 * n);
+  }
+  if (n == kNameChars && is_name_char(static_cast<std::int8_t>(text[n]))) key.bits = 0;
+  return key;
+}
+
 // Linear probing from the hashed slot, wrapping at probe_end; a slot is free
 // while its first byte is 0.
-bool hashed_lookup(const char* name, std::uint8_t* table_start, int entry_size, int slot_count,
+bool hashed_lookup(const NameKey& key, std::uint8_t* table_start, int entry_size, int slot_count,
                    const std::uint8_t* probe_end, int name_position, std::uint8_t** slot) {
-  std::uint8_t* const start = table_start + entry_size * (name_hash(name) % (slot_count - 1));
+  std::uint8_t* const start = table_start + entry_size * (key.hash % (slot_count - 1));
   std::uint8_t* cur = start;
   while (*cur != 0) {
-    const char* slot_name = reinterpret_cast<const char*>(cur + name_position);
-    if (word_match_length(name, slot_name, kNameChars) != 0) {
+    if (key.bits != 0 && key_bits_at(cur + name_position) == key.bits) {
       *slot = cur;
       return true;
     }
@@ -39,6 +51,12 @@ bool hashed_lookup(const char* name, std::uint8_t* table_start, int entry_size, 
   }
   *slot = cur;
   return false;
+}
+
+bool hashed_lookup(const char* name, std::uint8_t* table_start, int entry_size, int slot_count,
+                   const std::uint8_t* probe_end, int name_position, std::uint8_t** slot) {
+  return hashed_lookup(name_key(name), table_start, entry_size, slot_count, probe_end,
+                       name_position, slot);
 }
 
 }  // namespace mivo::input

@@ -1,6 +1,7 @@
 // The preprocessor: builds clean_line from the raw lines (comments removed,
 // white space squeezed, macro names replaced), applies the conditional
 // directives and keeps the macro definitions.
+#include <array>
 #include <cstring>
 
 #include "input/input.h"
@@ -12,17 +13,17 @@ namespace {
 
 // Searches the MacroTable; slot receives the entry found, or the free entry
 // where the name would go, or nullptr when the table is full.
-bool lookup_macro(const char* name, std::uint8_t** slot) {
-  return hashed_lookup(name, state.macro_names.data(), kMacroEntryBytes, kMacroSlots,
+bool lookup_macro(const NameKey& key, std::uint8_t** slot) {
+  return hashed_lookup(key, state.macro_names.data(), kMacroEntryBytes, kMacroSlots,
                        state.macro_names.data() + state.macro_names.size(), 0, slot);
 }
 
 }  // namespace
 
-const std::uint8_t* find_macro(const char* name) {
-  if (name[0] == 0) return nullptr;
+const std::uint8_t* find_macro(const NameKey& key) {
+  if (key.bits == 0) return nullptr;
   std::uint8_t* slot = nullptr;
-  return lookup_macro(name, &slot) ? slot : nullptr;
+  return lookup_macro(key, &slot) ? slot : nullptr;
 }
 
 // Appends a character to clean_line; beyond 127 characters it is dropped
@@ -49,8 +50,9 @@ namespace {
 void open_conditional(bool compile_if_defined) {
   ++state.if_depth;
   if (state.skip_depth != 0) return;  // already skipping at an outer level
-  scan_name(state.macro_name_buffer);
-  const bool defined = find_macro(state.macro_name_buffer) != nullptr;
+  NameKey key;
+  scan_name(state.macro_name_buffer, key);
+  const bool defined = find_macro(key) != nullptr;
   if (defined != compile_if_defined) state.skip_depth = state.if_depth;
 }
 
@@ -174,8 +176,7 @@ struct CleanWriter {
 // character as a word of its own. A word whose first character begins no
 // macro name (a digit begins none) is not looked up.
 int copy_word(const char* s, int pos, CleanWriter& clean) {
-  const auto first = static_cast<std::uint8_t>(s[pos]);
-  if (first >= state.macro_initials.size() || !state.macro_initials[first]) {
+  if (state.macro_initials[static_cast<std::uint8_t>(s[pos])] == 0) {
     // No lookup: the 8 characters go straight to clean_line.
     int length = 0;
     while (length < kNameBytes - 1 && is_name_char(static_cast<std::int8_t>(s[pos]))) {
@@ -185,14 +186,16 @@ int copy_word(const char* s, int pos, CleanWriter& clean) {
     return pos;
   }
   int length = 0;
+  NameKey key;
   while (length < kNameBytes - 1 && is_name_char(static_cast<std::int8_t>(s[pos]))) {
-    state.macro_name_buffer[length++] = s[pos++];
+    const auto c = static_cast<std::uint8_t>(s[pos++]);
+    state.macro_name_buffer[length] = static_cast<char>(c);
+    key.bits |= static_cast<std::uint64_t>(c) << (8 * length);
+    key.hash = static_cast<std::uint16_t>(2 * key.hash + c);
+    ++length;
   }
   state.macro_name_buffer[length] = 0;
-  const auto initial = static_cast<std::uint8_t>(state.macro_name_buffer[0]);
-  const std::uint8_t* entry = initial < state.macro_initials.size() && state.macro_initials[initial]
-                                  ? find_macro(state.macro_name_buffer)
-                                  : nullptr;
+  const std::uint8_t* entry = find_macro(key);
   if (entry == nullptr) {
     for (int i = 0; i < length; ++i) clean.keep(state.macro_name_buffer[i]);
     return pos;
@@ -201,6 +204,52 @@ int copy_word(const char* s, int pos, CleanWriter& clean) {
   for (; text < kMacroTextBytes && state.macro_texts[text] != 0; ++text)
     clean.keep(state.macro_texts[text]);
   while (is_name_char(static_cast<std::int8_t>(s[pos]))) ++pos;
+  return pos;
+}
+
+// What a byte is to a plain run of the preprocessor: part of a word, white
+// space (one blank for a run of it), or the end of the run (the line's
+// end, a constant, a comment, which the item-by-item loop takes).
+constexpr std::uint8_t kRunName = 1;
+constexpr std::uint8_t kRunWhite = 2;
+constexpr std::uint8_t kRunStop = 4;
+constexpr std::array<std::uint8_t, 256> kRunClass = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (c < 128 && kNameClass[byte] != 0) classes[byte] = kRunName;
+    if (c != 0 && static_cast<std::int8_t>(byte) <= 32) classes[byte] = kRunWhite;
+  }
+  for (const char c : {'\0', '\n', '"', '\'', '/'}) classes[static_cast<std::uint8_t>(c)] = kRunStop;
+  return classes;
+}();
+
+// Copies the plain run at pos of s as the item-by-item loop would: white
+// space, words that begin no macro name (a word begins after another
+// character and after every 8 name characters) and other characters.
+// Returns the position of the byte that ends it. Only the end of the run
+// branches: clean_line must have room for the rest of the raw line, which
+// is one byte for each byte read at most.
+int copy_plain_run(const char* s, int pos, CleanWriter& clean) {
+  char* const out = clean.out;
+  int index = clean.index;
+  unsigned word = 0;   // name characters in a row, this one included
+  unsigned white = 0;  // 1 after a white byte
+  for (;;) {
+    const auto c = static_cast<std::uint8_t>(s[pos]);
+    const unsigned kind = kRunClass[c];
+    word = (word + 1) & (0u - (kind & kRunName));
+    const unsigned macro_word = state.macro_initials[c] & static_cast<unsigned>((word & 7) == 1);
+    if (((kind & kRunStop) | macro_word) != 0) break;
+    // A blank for white space, written by masks (a choice here would be
+    // mispredicted at every change between words and blanks).
+    const unsigned is_white = (kind & kRunWhite) >> 1;
+    out[index + 1] = static_cast<char>(c ^ ((c ^ ' ') & (0u - is_white)));
+    index += static_cast<int>(1 - (is_white & white));
+    white = is_white;
+    ++pos;
+  }
+  clean.index = index;
   return pos;
 }
 
@@ -224,11 +273,14 @@ void preprocess_line() {
   const char* s = state.line.current_line;
   int pos = state.line.cursor;
   for (;;) {
+    // A raw line holds at most kRawLineChars: from pos on it adds at most
+    // kRawLineChars - pos characters, which fit while index <= pos.
+    static_assert(kRawLineChars <= kCleanLineChars - 1);
+    if (clean.index <= pos) pos = copy_plain_run(s, pos, clean);
     const char c = s[pos];
     if (c == '\n' || c == 0) break;
     if (is_white_byte(c)) {
       // One blank for the run, the final newline included.
-      check_free_memory();
       clean.keep(' ');
       do {
         ++pos;
@@ -269,21 +321,21 @@ void preprocess_line() {
 // Handles the rest of a #define line (the cursor stands after the
 // directive): the name, then the rest of the clean line as its text.
 void define_macro() {
-  if (!scan_name(state.macro_name_buffer)) {
+  NameKey key;
+  if (!scan_name(state.macro_name_buffer, key)) {
     report_illegal_symbol();
     discard_line();
     return;
   }
   std::uint8_t* slot = nullptr;
-  if (!lookup_macro(state.macro_name_buffer, &slot)) {
+  if (!lookup_macro(key, &slot)) {
     if (slot == nullptr) {
       report_error("macro name table full");
       return;
     }
     std::memset(slot, 0, kNameBytes);
     std::memcpy(slot, state.macro_name_buffer, std::strlen(state.macro_name_buffer));
-    const auto initial = static_cast<std::uint8_t>(state.macro_name_buffer[0]);
-    if (initial < state.macro_initials.size()) state.macro_initials[initial] = true;
+    state.macro_initials[static_cast<std::uint8_t>(state.macro_name_buffer[0])] = 1;
   }
   write_le(static_cast<std::int16_t>(state.macro_text_end), slot + kMacroTextIndex, 2);
   while (at_white_space()) take_char();

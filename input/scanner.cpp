@@ -10,8 +10,7 @@ namespace mivo::input {
 
 void skip_blank_run() {
   for (;;) {
-    // As at_white_space and take_char character by character: the stack
-    // test once (the depth does not change in this loop), then the run of
+    // As at_white_space and take_char character by character: the run of
     // white space stepped over at once.
     if (at_white_space()) {
       const char* text = state.line.current_line;
@@ -30,7 +29,6 @@ void skip_blank_run() {
 
 // White space is 1-32 and every byte above 127 (negative as signed).
 bool at_white_space() {
-  check_free_memory();
   return state.line.cur_char != 0 && state.line.cur_char <= 32;
 }
 
@@ -52,29 +50,52 @@ std::int16_t fetch_char() {
   return take_char();
 }
 
-// Reads a name into buffer, keeping its first 8 characters; false with an
-// empty name when no name starts at the cursor.
-bool scan_name(char* buffer) {
+// As take_char character by character: the first is cur_char, the rest are
+// read from the line, and the cursor is set once at the end. The key is
+// built as the characters are copied.
+bool scan_name(char* buffer, NameKey& key) {
   skip_blanks();
   if (!is_name_start(state.line.cur_char)) {
     buffer[0] = 0;
+    key = NameKey{};
     return false;
   }
-  // As take_char character by character: the first is cur_char, the rest
-  // are read from the line, and the cursor is set once at the end.
   const char* text = state.line.current_line;
   int pos = state.line.cursor;
+  const auto first = static_cast<std::uint8_t>(state.line.cur_char);
+  std::uint64_t bits = first;
+  auto hash = static_cast<std::uint16_t>(first);
   int length = 0;
-  buffer[length++] = static_cast<char>(state.line.cur_char);
+  buffer[length++] = static_cast<char>(first);
   if (text[pos] != 0) ++pos;
   while (is_name_char(static_cast<std::int8_t>(text[pos]))) {
-    if (length < kNameBytes - 1) buffer[length++] = text[pos];
+    if (length < kNameBytes - 1) {
+      const auto c = static_cast<std::uint8_t>(text[pos]);
+      buffer[length] = static_cast<char>(c);
+      bits |= static_cast<std::uint64_t>(c) << (8 * length);
+      hash = static_cast<std::uint16_t>(2 * hash + c);
+      ++length;
+    }
     ++pos;
   }
   buffer[length] = 0;
+  key = NameKey{bits, hash};
   state.line.cursor = pos;
   refresh_chars();
   return true;
+}
+
+bool scan_name(char* buffer) {
+  NameKey key;
+  return scan_name(buffer, key);
+}
+
+bool name_followed_by(char c) {
+  if (!is_name_start(state.line.cur_char)) return false;
+  const char* text = state.line.current_line;
+  int pos = state.line.cursor + 1;
+  while (is_name_char(static_cast<std::int8_t>(text[pos]))) ++pos;
+  return text[pos] == c;
 }
 
 // The literal's length when the text begins with it, else 0.
@@ -97,10 +118,13 @@ int word_match_length_rest(const char* a, const char* b, int maximum) {
   return i;
 }
 
+// The k characters matched are none of them the line's end: the cursor
+// moves past them at once, as advance would.
 bool match_text_rest(const char* literal) {
   const int k = prefix_length(text_at_cursor(), literal);
   if (k == 0) return false;
-  advance(k);
+  state.line.cursor += k;
+  refresh_chars();
   return true;
 }
 
@@ -108,7 +132,8 @@ bool match_word_rest(const char* keyword) {
   const int k =
       word_match_length(text_at_cursor(), keyword, static_cast<int>(std::strlen(keyword)));
   if (k == 0) return false;
-  advance(k);
+  state.line.cursor += k;
+  refresh_chars();
   return true;
 }
 

@@ -1,6 +1,9 @@
 // The output primitives, the listing copy and the write-error path.
 #include "output/output.h"
 
+#include <array>
+#include <cstring>
+
 namespace mivo::output {
 
 Options options;
@@ -56,22 +59,39 @@ void print_name(const char* name) {
   put_raw_block(name, printable_length(name));
 }
 
+namespace {
+
+// "00" to "99": the decimal digits of a number are written two at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+}  // namespace
+
+// The digits are written from the last one back, in pairs.
 std::size_t format_decimal(std::int16_t value, char* out) {
-  std::uint16_t rest = static_cast<std::uint16_t>(value);
+  unsigned rest = static_cast<std::uint16_t>(value);
   std::size_t n = 0;
   if (value < 0) {
     out[n++] = '-';
     rest = static_cast<std::uint16_t>(-static_cast<int>(value));
   }
-  bool written = false;
-  for (std::uint16_t divisor = 10000; divisor != 0;
-       divisor = static_cast<std::uint16_t>(divisor / 10)) {
-    const int digit = rest / divisor;
-    rest = static_cast<std::uint16_t>(rest % divisor);
-    if (digit != 0 || divisor == 1 || written) {
-      out[n++] = static_cast<char>('0' + digit);
-      written = true;
-    }
+  n += rest >= 10000 ? 5 : rest >= 1000 ? 4 : rest >= 100 ? 3 : rest >= 10 ? 2 : 1;
+  char* end = out + n;
+  while (rest >= 100) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs.data() + 2 * (rest % 100), 2);
+    rest /= 100;
+  }
+  if (rest >= 10) {
+    std::memcpy(end - 2, kDigitPairs.data() + 2 * rest, 2);
+  } else {
+    end[-1] = static_cast<char>('0' + rest);
   }
   return n;
 }

@@ -114,8 +114,10 @@ void dispatch() {
 
 }  // namespace
 
-// One statement of a function body; returns the kind compiled last.
+// One statement of a function body; returns the kind compiled last. Every
+// nesting of statements comes through here: the stack depth is checked here.
 StatementKind compile_statement() {
+  input::check_free_memory();
   if (input::state.line.cur_char == 0 && input::state.end_of_input)
     return state.function.last_statement;
   if (local_declaration()) return state.function.last_statement;

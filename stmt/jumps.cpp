@@ -32,9 +32,11 @@ void compile_goto() {
   input::require_semicolon();
 }
 
-// name: with the colon directly after the name.
+// name: with the colon directly after the name. Most statements that begin
+// with a name are none: where no colon follows it, the name is not read.
 bool compile_label() {
   input::skip_blanks();
+  if (!input::name_followed_by(':')) return false;
   const int start = input::state.line.cursor;
   if (input::scan_name(input::state.name_buffer) && input::take_char() == ':') {
     codegen::emit(PCode::LABEL, label_number(true));

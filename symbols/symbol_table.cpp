@@ -1,5 +1,6 @@
 // The symbol block: the local table (a stack) and the global table (a hash
 // table), the field accessors and the search and insertion operations.
+#include <bit>
 #include <cstring>
 
 #include "input/input.h"
@@ -92,34 +93,73 @@ void set_offset(SymbolRef s, std::int16_t v) {
 
 namespace {
 
-bool global_lookup(const char* name, std::uint8_t** slot) {
+bool global_lookup(const input::NameKey& key, std::uint8_t** slot) {
   std::uint8_t* const base = state.symbol_block.data();
-  return input::hashed_lookup(name, base + kGlobalStart, kGlobalEntryBytes, kGlobalSlots,
+  return input::hashed_lookup(key, base + kGlobalStart, kGlobalEntryBytes, kGlobalSlots,
                               base + kGlobalProbeEnd, kNameOffset, slot);
+}
+
+// The key bits of the n name characters at position.
+std::uint64_t kept_bits(const std::uint8_t* position, int n) {
+  const std::uint64_t bits = input::key_bits_at(position);
+  return n >= kNameMax ? bits : bits & ((std::uint64_t{1} << (8 * n)) - 1);
 }
 
 }  // namespace
 
 // The global entry of that name.
-SymbolRef find_global(const char* name) {
+SymbolRef find_global(const input::NameKey& key) {
   std::uint8_t* slot = nullptr;
-  return global_lookup(name, &slot) ? ref_of(slot) : kNoSymbol;
+  return global_lookup(key, &slot) ? ref_of(slot) : kNoSymbol;
 }
 
-// The newest local entry of that name, walking back over name_length bytes.
-SymbolRef find_local(const char* name) {
-  int p = state.local_top - 1;
-  while (p > 0) {
-    const int name_start = p - state.symbol_block[static_cast<std::size_t>(p)];
-    const int entry_start = name_start - kNameOffset;
-    if (entry_start < 0) return kNoSymbol;
-    const char* entry_name = reinterpret_cast<const char*>(state.symbol_block.data() + name_start);
-    if (input::word_match_length(name, entry_name, kNameMax) != 0) {
-      return static_cast<SymbolRef>(entry_start);
-    }
-    p = entry_start - 1;
+SymbolRef find_global(const char* name) {
+  return find_global(input::name_key(name));
+}
+
+namespace {
+
+// The chain of the local index for a name's key bits.
+int local_chain(std::uint64_t bits) {
+  constexpr int kChainBits = std::bit_width(static_cast<unsigned>(kLocalBuckets)) - 1;
+  static_assert(1 << kChainBits == kLocalBuckets);
+  return static_cast<int>((bits * 0x9E3779B97F4A7C15u) >> (64 - kChainBits));
+}
+
+// The key bits of a local entry's name.
+std::uint64_t local_bits(SymbolRef entry) {
+  const int n = next_local(entry) - 1 - (entry + kNameOffset);
+  return kept_bits(state.symbol_block.data() + entry + kNameOffset, n);
+}
+
+// Puts the entry at the head of its chain: it is newer than every entry
+// indexed.
+void index_local(SymbolRef entry) {
+  SymbolRef& newest = state.local_newest[static_cast<std::size_t>(local_chain(local_bits(entry)))];
+  state.local_older[static_cast<std::size_t>(entry)] = newest;
+  newest = entry;
+}
+
+}  // namespace
+
+// The newest local entry of that name: the first in its chain whose name is
+// the key's (its name_length byte stands right after the key's characters).
+SymbolRef find_local(const input::NameKey& key) {
+  if (key.bits == 0) return kNoSymbol;
+  const int length = (std::bit_width(key.bits) + 7) / 8;
+  const std::uint64_t mask =
+      length >= kNameMax ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
+  SymbolRef e = state.local_newest[static_cast<std::size_t>(local_chain(key.bits))];
+  while (e != kNoSymbol) {
+    const std::uint8_t* name = state.symbol_block.data() + e + kNameOffset;
+    if ((input::key_bits_at(name) & mask) == key.bits && name[length] == length) return e;
+    e = state.local_older[static_cast<std::size_t>(e)];
   }
   return kNoSymbol;
+}
+
+SymbolRef find_local(const char* name) {
+  return find_local(input::name_key(name));
 }
 
 namespace {
@@ -127,7 +167,7 @@ namespace {
 SymbolRef add_global(const char* name, Identity id, DataType type, std::int16_t sz,
                      std::int16_t off, Storage st) {
   std::uint8_t* slot = nullptr;
-  if (global_lookup(name, &slot)) return ref_of(slot);
+  if (global_lookup(input::name_key(name), &slot)) return ref_of(slot);
   if (slot == nullptr) {
     input::report_error("global symbol table overflow");
     return kNoSymbol;
@@ -148,6 +188,7 @@ SymbolRef add_local(const char* name, Identity id, DataType type, std::int16_t s
   e[kNameOffset + n] = static_cast<std::uint8_t>(n);
   const SymbolRef added = state.local_top;
   state.local_top = add16(state.local_top, kNameOffset + n + 1);
+  index_local(added);
   return added;
 }
 
@@ -176,10 +217,21 @@ void for_each_global(void (*visit)(SymbolRef entry)) {
 
 void reset_locals() {
   state.local_top = 0;
+  state.local_newest = kNoLocalChains;
 }
 
 // Drops the locals added since mark, moving statement labels down in order.
+// The entries from mark on are newer than the rest, so they lead their
+// chains: they are taken off there, and the labels kept are indexed again
+// at their new places, oldest first.
 void release_locals(std::int16_t mark) {
+  for (int r = mark; r < state.local_top; r = next_local(static_cast<SymbolRef>(r))) {
+    SymbolRef& newest = state.local_newest[static_cast<std::size_t>(
+        local_chain(local_bits(static_cast<SymbolRef>(r))))];
+    while (newest != kNoSymbol && newest >= mark) {
+      newest = state.local_older[static_cast<std::size_t>(newest)];
+    }
+  }
   int w = mark;
   int r = mark;
   while (r < state.local_top) {
@@ -188,6 +240,7 @@ void release_locals(std::int16_t mark) {
         static_cast<std::uint8_t>(Identity::IdLabel)) {
       std::memmove(state.symbol_block.data() + w, state.symbol_block.data() + r,
                    static_cast<std::size_t>(n - r));
+      index_local(static_cast<SymbolRef>(w));
       w += n - r;
     }
     r = n;

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 
+#include "input/input.h"
 #include "symbols/arith16.h"
 
 namespace mivo::symbols {
@@ -63,6 +64,15 @@ inline constexpr int kNameOffset = 7;
 using SymbolRef = std::int16_t;
 inline constexpr SymbolRef kNoSymbol = -1;
 
+// The local table's index by name key: so many chains of entries, each
+// newest first.
+inline constexpr int kLocalBuckets = 64;
+inline constexpr std::array<SymbolRef, kLocalBuckets> kNoLocalChains = [] {
+  std::array<SymbolRef, kLocalBuckets> chains{};
+  chains.fill(kNoSymbol);
+  return chains;
+}();
+
 // Field access by reference.
 [[nodiscard]] Identity identity(SymbolRef s);
 [[nodiscard]] DataType data_type(SymbolRef s);
@@ -77,7 +87,11 @@ void set_storage(SymbolRef s, Storage v);
 void set_size(SymbolRef s, std::int16_t v);
 void set_offset(SymbolRef s, std::int16_t v);
 
+// The searches take the key the scanner made of the name; the forms with
+// text make the key of it first.
+[[nodiscard]] SymbolRef find_global(const input::NameKey& key);
 [[nodiscard]] SymbolRef find_global(const char* name);
+[[nodiscard]] SymbolRef find_local(const input::NameKey& key);
 [[nodiscard]] SymbolRef find_local(const char* name);
 SymbolRef add_symbol(const char* name, Identity identity, DataType data_type, std::int16_t size,
                      std::int16_t offset, Table table, Storage storage);
@@ -110,6 +124,11 @@ struct SymbolsState {
   std::array<std::uint8_t, kSymbolBlockBytes> symbol_block{};
   // The local stack's fill level (offset of the next free byte).
   std::int16_t local_top = 0;
+  // The index of the local stack: the newest entry of each chain, and for
+  // each entry (by its offset) the next older one of its chain; kNoSymbol
+  // ends a chain. An entry's chain is chosen by its name's key.
+  std::array<SymbolRef, kLocalBuckets> local_newest = kNoLocalChains;
+  std::array<SymbolRef, kLocalTableBytes> local_older{};
   // The number of the last internal label handed out; never reset within
   // a run.
   std::uint16_t label_counter = 0;

@@ -191,6 +191,14 @@ const CleanCase kCleanCases[] = {
     {"macro_without_text", "#define E\nE;\n", {";"}},
     {"ten_char_word_replaced_whole", "#define ABCDEFGH 1\nABCDEFGHIJ+ABCDEFGH\n", {"1+1"}},
     {"ten_char_word_tail_looked_up", "#define IJ 2\nABCDEFGHIJ\n", {"ABCDEFGH2"}},
+    {"word_of_digits_and_letters_is_one_word", "#define A 1\n9A 1A A\n", {"9A 1A 1"}},
+    {"ninth_character_of_a_number_looked_up", "#define IJ 2\n12345678IJ\n", {"123456782"}},
+    {"every_eighth_character_begins_a_word", "#define Q 3\nABCDEFGHIJKLMNOPQ Q\n",
+     {"ABCDEFGHIJKLMNOP3 3"}},
+    {"control_bytes_are_blanks_delete_is_not", "a\r\x01\tb\x7f;\n", {"a b\x7f;"}},
+    {"slash_alone_is_kept", "a / b/c\n", {"a / b/c"}},
+    {"blanks_squeezed_after_a_long_macro", "#define W wwwwwwwwwwwwwwwwwwww\nW  a   b\tW\n",
+     {"wwwwwwwwwwwwwwwwwwww a b wwwwwwwwwwwwwwwwwwww"}},
     {"macro_in_text_replaced_at_definition", "#define B C\n#define A B\nA B\n", {"C C"}},
     {"replacement_not_rescanned", "#define A B\n#define B C\nA B\n", {"B C"}},
     {"redefining_a_name_macro", "#define A B\n#define A C\nA B\n", {"B C"}},
@@ -621,6 +629,57 @@ TEST_F(InputTest, ScanName) {
   set_line("_x1 y");
   EXPECT_TRUE(scan_name(state.name_buffer));
   EXPECT_STREQ(state.name_buffer, "_x1");
+}
+
+// The label test's look ahead: a name with the character right after it,
+// the cursor left where it was.
+TEST_F(InputTest, NameFollowedBy) {
+  const struct {
+    const char* line;
+    bool colon;
+  } rows[] = {{"lab: x", true},   {"a1_b:", true},  {"lab :", false}, {"9a:", false},
+              {":", false},       {"abc", false},   {"x::", true},    {"abcdefghij:", true},
+              {"x=a:b", false}};
+  for (const auto& row : rows) {
+    set_line(row.line);
+    EXPECT_EQ(name_followed_by(':'), row.colon) << row.line;
+    EXPECT_EQ(state.line.cursor, 0) << row.line;
+  }
+}
+
+// The key a scan gives is the one name_key makes of the buffer it filled:
+// the 8 characters kept, with their hash.
+TEST_F(InputTest, ScanNameGivesTheKeyOfTheNameKept) {
+  const struct {
+    const char* line;
+    const char* name;
+    std::uint64_t bits;
+  } rows[] = {
+      {"a+b", "a", 0x61},
+      {" _x1 y", "_x1", 0x31785F},
+      {"abcdefgh;", "abcdefgh", 0x6867666564636261},
+      {"abcdefghijkl+1", "abcdefgh", 0x6867666564636261},
+      {"9abc", "", 0},
+  };
+  for (const auto& row : rows) {
+    set_line(row.line);
+    NameKey key{1, 1};
+    EXPECT_EQ(scan_name(state.name_buffer, key), row.name[0] != 0) << row.line;
+    EXPECT_STREQ(state.name_buffer, row.name) << row.line;
+    EXPECT_EQ(key.bits, row.bits) << row.line;
+    EXPECT_EQ(key.hash, name_hash(row.name)) << row.line;
+    EXPECT_EQ(name_key(state.name_buffer).bits, row.bits) << row.line;
+  }
+}
+
+// A text compared whole: its name ends at the first other character, and a
+// name longer than 8 characters (which no entry holds) gets the key 0.
+TEST_F(InputTest, NameKeyOfAText) {
+  EXPECT_EQ(name_key("ab+c").bits, name_key("ab").bits);
+  EXPECT_EQ(name_key("ab+c").hash, name_hash("ab+c"));
+  EXPECT_EQ(name_key("abcdefghi").bits, 0u);
+  EXPECT_EQ(name_key("").bits, 0u);
+  EXPECT_EQ(name_key("+").bits, 0u);
 }
 
 TEST_F(InputTest, SkipBlanksFetchesTheNextCleanLine) {

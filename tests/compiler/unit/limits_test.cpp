@@ -145,6 +145,8 @@ TEST(Limits, DeepRecursionEndsWithStatus1) {
       {"if statements", "int x;\nf() { " + repeat("if (x)\n", depth) + "; }\n"},
       {"else chains", "int x;\nf() { " + repeat("if (x) ; else\n", depth) + "; }\n"},
       {"call arguments", "int x;\nf() { x = " + repeat("g(\n", depth) + "x; }\n"},
+      {"subscripts", "int x[2];\nf() { x[0] = " + repeat("x[\n", depth) + "0; }\n"},
+      {"global initializer", "int y = " + repeat("(\n", depth) + "1;\n"},
   };
   for (const auto& [what, source] : table) {
     const Outcome r = compile(source);

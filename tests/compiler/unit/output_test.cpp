@@ -49,6 +49,16 @@ TEST_F(OutputTest, DecimalNumbers) {
   }
 }
 
+// Every 16-bit value, written by pairs of digits, reads as the host's %d
+// writes it.
+TEST_F(OutputTest, EveryValueInDecimal) {
+  for (int v = -32768; v <= 32767; ++v) {
+    char digits[kDecimalChars + 1] = {};
+    const std::size_t n = format_decimal(static_cast<std::int16_t>(v), digits);
+    ASSERT_EQ(std::string(digits, n), std::to_string(v));
+  }
+}
+
 TEST_F(OutputTest, TextsEndAtControlAndHighCharacters) {
   print_string(
       "AB\x01"

@@ -101,6 +101,34 @@ TEST_F(PlatformTest, ReadsDosText) {
   }
 }
 
+// Each byte value at each place of a long line: the ordinary ones are read
+// with the run, the four that end it (newline, CR, Ctrl-Z, NUL) act where
+// they stand.
+TEST_F(PlatformTest, EveryByteAtEveryPlaceOfALine) {
+  for (int b = 0; b < 256; ++b) {
+    for (int at = 0; at < 20; ++at) {
+      const char byte = static_cast<char>(b);
+      std::string bytes(24, 'x');
+      bytes[static_cast<std::size_t>(at)] = byte;
+      bytes += "yz\n";
+      std::vector<std::string> expected;
+      const std::string before(static_cast<std::size_t>(at), 'x');
+      const std::string after = std::string(static_cast<std::size_t>(23 - at), 'x') + "yz\n";
+      if (byte == '\n') {
+        expected = {before + "\n", after};
+      } else if (byte == '\x1A') {
+        if (at > 0) expected = {before};
+      } else if (byte == '\0') {
+        expected = {before + " " + after};
+      } else {
+        expected = {before + byte + after};
+      }
+      set_stdin_source(bytes.data(), bytes.size());
+      ASSERT_EQ(read_lines(kStdin, 126), expected) << "byte " << b << " at " << at;
+    }
+  }
+}
+
 TEST_F(PlatformTest, ReadsLongInputAcrossBufferRefills) {
   // Lines of 100 chars with CR LF, so that some CR LF pairs straddle the
   // refills of the input buffer.

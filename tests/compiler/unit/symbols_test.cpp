@@ -246,6 +246,47 @@ TEST_F(SymbolsTest, LabelsSurviveReleaseInOrder) {
   EXPECT_EQ(find_local("second"), s);
 }
 
+// The newest entry of each name by walking the whole local stack, as the
+// index must answer.
+SymbolRef newest_by_walk(const std::string& n) {
+  SymbolRef found = kNoSymbol;
+  for (SymbolRef e = 0; e < state.local_top; e = next_local(e)) {
+    // A local name ends at its name_length byte.
+    if (n == std::string(name(e), static_cast<std::size_t>(next_local(e) - 1 - e - kNameOffset)))
+      found = e;
+  }
+  return found;
+}
+
+// Names shadowed in nested blocks, labels among them moved down at each
+// release: every name is found where a walk of the stack finds it.
+TEST_F(SymbolsTest, LocalIndexFindsTheNewestEntryThroughReleases) {
+  const char* const names[] = {"a", "b", "v1", "v2", "lab", "x", "yy", "z"};
+  const auto check = [&names](const char* when) {
+    for (const char* n : names) EXPECT_EQ(find_local(n), newest_by_walk(n)) << n << " " << when;
+  };
+  std::int16_t marks[3] = {};
+  for (int level = 0; level < 3; ++level) {
+    marks[level] = state.local_top;
+    for (int i = level; i < 8; i += 1 + level) {
+      const bool label = names[i][0] == 'l' || (level == 1 && i == 3);
+      add_symbol(names[i], label ? I::IdLabel : I::IdVariable, T::TyInt, 2,
+                 static_cast<std::int16_t>(level * 10 + i), Table::Local,
+                 label ? S::StNone : S::StAuto);
+    }
+    check("after adding");
+  }
+  for (int level = 2; level >= 1; --level) {
+    release_locals(marks[level]);
+    check("after a release");
+    add_symbol("z", I::IdVariable, T::TyChar, 1, 99, Table::Local, S::StAuto);
+    check("after adding past the labels");
+  }
+  EXPECT_EQ(offset(find_local("z")), 99);
+  reset_locals();
+  for (const char* n : names) EXPECT_EQ(find_local(n), kNoSymbol) << n;
+}
+
 TEST_F(SymbolsTest, ShortLocalsFillUpTo284BytesBeforeRefusal) {
   // One-character names take 9 bytes: 32 of them leave local_top at 288.
   int added = 0;
