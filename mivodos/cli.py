@@ -382,8 +382,8 @@ def main(argv=None):
     """mivo-dos with the words argv (default: the command line's); its exit status. A stop
     signal at any point ends it with 128 + the signal's number, DOSBox stopped and the
     temporary folders removed on the way out."""
-    lifetime.install_signal_handlers()  # first of all: no moment without them
     try:
+        lifetime.install_signal_handlers()  # first of all: no moment without them
         try:
             lifetime.mend_standard_descriptors()
             status = command(argv)
