@@ -35,9 +35,17 @@ class Stopped(BaseException):
         self.signum = signum
 
 
+# Seconds the way out may take after a stop signal: past them mivo-dos ends at once with the
+# signal's status, whatever it waits for (a later run removes what is left; DOSBox ends with
+# mivo-dos).
+WAY_OUT_SECONDS = 10
+
+
 def on_stop_signal(signum, frame):
     for s in STOP_SIGNALS:  # the way out is not to be cut short by a second signal
         signal.signal(s, signal.SIG_IGN)
+    signal.signal(signal.SIGALRM, lambda *_: os._exit(128 + signum))
+    signal.alarm(WAY_OUT_SECONDS)
     raise Stopped(signum)
 
 
