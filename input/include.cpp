@@ -39,7 +39,9 @@ void open_include() {
   char name[kIncludeNameBytes];
   const bool fits = copy_include_name(name);
   // A file that includes itself would nest without end.
-  if (state.include_file != platform::kNoHandle && state.outer_count == kIncludeNestingLimit) {
+  if (state.include_file == platform::kNoHandle) state.include_opens = 0;
+  if (state.include_file != platform::kNoHandle &&
+      (state.outer_count == kIncludeNestingLimit || state.include_opens >= kIncludeOpensLimit)) {
     report_error("include nesting too deep");
     discard_line();
     return;
@@ -57,6 +59,7 @@ void open_include() {
       state.outer_includes[state.outer_count++] = state.include_file;
     }
     state.include_file = handle;
+    ++state.include_opens;
   }
   discard_line();
 }

@@ -21,6 +21,10 @@ inline constexpr int kNameBytes = 9;  // 8 significant characters and a zero byt
 // Include files read from include files, one inside the other: at most this
 // many below the one the source file includes.
 inline constexpr int kIncludeNestingLimit = 100;
+// Include files opened, nested or one after the other, from one #include of the source
+// file: files that include each other more than once would otherwise take time that
+// doubles with each level.
+inline constexpr int kIncludeOpensLimit = 1000;
 
 // The two line buffers and the cursor through which every scan reads.
 struct LineBuffer {
@@ -51,6 +55,8 @@ struct InputState {
   // ends, reading resumes in the last of them after its #include line.
   std::array<int, kIncludeNestingLimit> outer_includes{};
   int outer_count = 0;
+  // Include files opened since the source file's last #include.
+  int include_opens = 0;
   bool end_of_input = false;               // set when no input file remains; never cleared
   bool preprocess_on = true;               // false only while an #asm block is copied
   // Scanner results and buffers.

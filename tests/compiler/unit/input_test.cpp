@@ -448,6 +448,23 @@ TEST_F(InputTest, SelfIncludingFileIsCutOff) {
   }
 }
 
+TEST_F(InputTest, IncludesThatDoubleAtEachLevelAreCutOff) {
+  // A file that includes itself twice would be read 2^100 times: the opens made from one
+  // #include of the source file are bounded, and reading goes on.
+  TempDir dir;
+  const std::string path = dir.write("x.h", "");
+  dir.write("x.h", "#include " + path + "\n#include " + path + "\nline\n");
+  StderrCapture err;
+  const Lines lines = collect("#include " + path + "\nmain\n");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "main");
+  EXPECT_LE(lines.size(), static_cast<std::size_t>(kIncludeOpensLimit + 1));
+  EXPECT_NE(err.finish().find("**** include nesting too deep\n"), std::string::npos);
+  for (int handle = 3; handle < platform::kMaxHandles; ++handle) {
+    EXPECT_FALSE(platform::is_open(handle)) << handle;
+  }
+}
+
 TEST_F(InputTest, ListingOnTheOutputHandleMarksSourceLines) {
   output::options.listing_file = output::options.output_file;
   EXPECT_EQ(collect("a\n#ifdef U\n  skipped\n#endif\nb"), (Lines{"a", "b"}));
