@@ -18,6 +18,7 @@
 "use strict";
 
 const POLL_MS = 150;
+const EXIT_MS = 500;
 const $ = (id) => document.getElementById(id);
 
 // KeyboardEvent.code -> the emulator's key codes (those of GLFW).
@@ -395,7 +396,11 @@ async function poll(run) {
   }
 }
 
-// Stops the emulator (its worker ends); the screen keeps the last picture.
+// Stops the emulator (its worker ends); the screen keeps the last picture. DOSBox does not
+// take the request to exit while the program waits in the BIOS's wait (INT 15h function
+// 86h, the C library's delay), nor after it: when it has not exited within EXIT_MS, its
+// worker is ended all the same, by the emulator's own means for that (the transport's exit,
+// of the worker that dosboxWorker made; emulators at the version npm-packages.txt pins).
 async function stopProgram(ended) {
   const run = page.run, ci = page.ci;
   if (run) {
@@ -409,7 +414,12 @@ async function stopProgram(ended) {
   page.ci = null;
   $("stop").disabled = true;
   if (ci) {
-    try { await ci.exit(); } catch (e) { /* a worker that has gone already */ }
+    const exited = ci.exit().then(() => true, () => true);
+    const late = new Promise((resolve) => setTimeout(() => resolve(false), EXIT_MS));
+    if (!(await Promise.race([exited, late]))) {
+      const transport = ci.transport;
+      if (transport && typeof transport.exit === "function") transport.exit();
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // The playground in a real browser: Debian's chromium, headless, driven by playwright-core
 // (npm, pinned in mivodos/playground/npm-packages.txt), against a mivo-dos serve of its own.
 // hello's output and exit status in the page, a keyboard program played with key presses,
+// the text-screen game snake steered with the cursor keys, plasma's picture in mode 13h,
 // an error's message and its marked line, the link between a source line and its assembly,
 // the download's bytes, calls without the key or from another origin refused; the emulator
 // stopped when the program ends. Writes the screenshots of the README into --shots and
@@ -98,6 +99,29 @@ async function ended(page, timeout = 30000) {
     return /exit status|refused|not started|stopped/.test(s);
   }, null, { timeout });
   return page.textContent("#status");
+}
+
+// The screen canvas in the page: its size, the number of distinct colours in its pixels and
+// in its last row, and the text cell [column, row] (from 0, of the 80 by 25) of the first pixel that
+// pick(r, g, b, column, row), a function's text, takes (null when none is).
+async function screen(page, pick = "() => false") {
+  return page.evaluate((pick) => {
+    const c = document.getElementById("screen"), w = c.width, h = c.height;
+    const d = c.getContext("2d").getImageData(0, 0, w, h).data;
+    const want = eval(pick);
+    const seen = new Set();
+    let cell = null;
+    for (let i = 0; i < d.length; i += 4) {
+      seen.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+      if (!cell) {
+        const p = i / 4, at = [Math.floor((p % w) / (w / 80)), Math.floor(Math.floor(p / w) / (h / 25))];
+        if (want(d[i], d[i + 1], d[i + 2], at[0], at[1])) cell = at;
+      }
+    }
+    const last = new Set();
+    for (let i = (h - 1) * w * 4; i < d.length; i += 4) last.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+    return { w, h, colours: seen.size, cell, last: last.size };
+  }, pick);
 }
 
 async function choose(page, example) {
@@ -207,6 +231,87 @@ async function main() {
       const status = await ended(page);
       assert(status === `exit status ${tries}`, `status: ${status} after ${tries} tries`);
       if (shots) await page.screenshot({ path: path.join(shots, "playground-hilo.png") });
+    });
+
+    await check("snake: the text screen in colour, steered with the cursor keys, ended by Esc", async () => {
+      // The head (@) is light green, within the field (columns 20 to 59, rows 3 to 20 of the
+      // screen: snake.c's LEFT, TOP, W and H); GAME OVER is light red, a colour nothing else
+      // on the screen has. (DOSBox's own start-up lines, before the program, have colours too.)
+      const head = "(r, g, b, x, y) => g > 200 && r > 40 && r < 128 && b > 40 && b < 128 && x >= 20 && x < 60 && y >= 3 && y < 21";
+      const gameOver = "(r, g, b) => r > 200 && g > 40 && g < 128 && b > 40 && b < 128";
+      await choose(page, "snake.c");
+      await page.click("#run");
+      // The wall, the snake, then the score and the food: black and five colours.
+      let shown = null, at = null;
+      for (let t = Date.now(); !(at && shown.colours >= 6) && Date.now() - t < 20000;) {
+        shown = await screen(page, head);
+        at = shown.cell;
+      }
+      assert(at, "no snake on the screen");
+      assert(shown.w === 640 && shown.h === 400, `the text screen is ${shown.w} by ${shown.h}`);
+      assert(shown.colours >= 6, `${shown.colours} colours on the screen`);
+      await page.focus("#screen");
+      // Each key turns the snake (it starts rightwards): its head goes two cells that way.
+      for (const [key, dx, dy] of [["ArrowUp", 0, -1], ["ArrowLeft", -1, 0], ["ArrowDown", 0, 1]]) {
+        const from = at;
+        await page.keyboard.press(key);
+        const gone = () => at ? (at[0] - from[0]) * dx + (at[1] - from[1]) * dy : 0;
+        for (let t = Date.now(); gone() < 2 && Date.now() - t < 3000;) at = (await screen(page, head)).cell;
+        assert(gone() >= 2, `after ${key} the head went from ${from} to ${at}`);
+      }
+      if (shots) await page.screenshot({ path: path.join(shots, "playground-snake.png") });
+      await page.keyboard.press("Escape");
+      await page.waitForFunction(`(() => {
+        const c = document.getElementById("screen"), d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+        const red = ${gameOver};
+        for (let i = 0; i < d.length; i += 4) if (red(d[i], d[i + 1], d[i + 2])) return true;
+        return false;
+      })()`, null, { timeout: 10000, polling: "raf" })
+        .catch(() => { throw new Error("no GAME OVER on the screen"); });
+      // The exit status is the score: a few steps seldom reach the food.
+      const status = await ended(page);
+      assert(/^exit status [0-9]$/.test(status), `status: ${status}`);
+    });
+
+    await check("Stop and Build & Run end a program that waits in delay (the BIOS's wait)", async () => {
+      const running = () => page.waitForFunction(() => document.getElementById("status").textContent === "(running)", null, { timeout: 30000 });
+      await page.click("#run");   // snake.c again
+      await running();
+      await page.click("#stop");
+      assert(await page.textContent("#status") === "(stopped)", await page.textContent("#status"));
+      await page.click("#run");
+      await running();
+      // Build & Run with snake running (the plasma's check that follows goes on from here):
+      // of the three emulators started, only the last one's worker is left.
+      await choose(page, "plasma.c");
+      await page.click("#run");
+      await running();
+      for (let t = Date.now(); page.workers().length !== 1 && Date.now() - t < 10000;) await page.waitForTimeout(50);
+      assert(page.workers().length === 1, `${page.workers().length} workers run`);
+    });
+
+    await check("plasma: mode 13h in many colours, ended by a key", async () => {
+      if (await page.textContent("#status") !== "(running)") {
+        await choose(page, "plasma.c");
+        await page.click("#run");
+      }
+      // The picture is whole once its last row has the colours of the waves.
+      let shown = null;
+      for (let t = Date.now(); Date.now() - t < 20000;) {
+        shown = await screen(page);
+        if (shown.w === 320 && shown.colours >= 64 && shown.last >= 32) break;
+      }
+      assert(shown.w === 320 && shown.h === 200, `the screen is ${shown.w} by ${shown.h}`);
+      assert(shown.colours >= 64 && shown.last >= 32,
+        `${shown.colours} colours on the screen, ${shown.last} in its last row`);
+      // The palette turns at every retrace: the picture changes while it runs.
+      const before = await page.evaluate(() => document.getElementById("screen").toDataURL());
+      await page.waitForFunction((b) => document.getElementById("screen").toDataURL() !== b, before, { timeout: 5000 });
+      if (shots) await page.screenshot({ path: path.join(shots, "playground-plasma.png") });
+      await page.focus("#screen");
+      await page.keyboard.press("Space");
+      const status = await ended(page, 10000);
+      assert(status === "exit status 0", `status: ${status}`);
     });
 
     await check("an error's message names FILE:LINE:COLUMN and marks its line", async () => {
