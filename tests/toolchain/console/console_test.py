@@ -27,6 +27,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
 MIVO_DOS = os.path.join(ROOT, "mivodos", "mivo-dos")
 EXAMPLES = os.path.join(ROOT, "examples")
 sys.path.insert(0, ROOT)
+sys.path.insert(0, os.path.dirname(HERE))  # tests/toolchain
+import with_mivo  # noqa: E402
 from mivodos import terminal  # noqa: E402
 
 MIVO = None  # set from --mivo
@@ -347,20 +349,5 @@ def read_png(path):
     return width, height, [raw[y * stride + 1:(y + 1) * stride] for y in range(height)]
 
 
-def main():
-    global MIVO
-    args = sys.argv[1:]
-    if len(args) < 2 or args[0] != "--mivo":
-        sys.stderr.write("usage: console_test.py --mivo BUILD/mivo [unittest args]\n")
-        return 2
-    MIVO = os.path.abspath(args[1])
-    missing = [t for t in NEEDED if shutil.which(t) is None]
-    if missing:
-        print(f"console_test: needs {', '.join(missing)}")
-        return 1 if os.environ.get("CI") == "true" else 77
-    prog = unittest.main(argv=[sys.argv[0]] + args[2:], exit=False, verbosity=2)
-    return 0 if prog.result.wasSuccessful() else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(with_mivo.main(sys.modules[__name__], NEEDED, "the console tests", verbosity=2))

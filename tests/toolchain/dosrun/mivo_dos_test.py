@@ -32,6 +32,8 @@ MIVO_DOS = os.path.join(ROOT, "mivodos", "mivo-dos")
 RUN_DOS_TESTS = os.path.join(ROOT, "tools", "run-dos-tests.py")
 README_TEST = os.path.join(ROOT, "tests", "docs", "readme", "readme_test.py")
 sys.path.insert(0, ROOT)
+sys.path.insert(0, os.path.dirname(HERE))  # tests/toolchain
+import with_mivo  # noqa: E402
 from mivodos import VERSION  # noqa: E402
 from mivodos import confine, dosbox  # noqa: E402
 from mivodos.exe import read_header  # noqa: E402
@@ -1300,21 +1302,5 @@ class MivoDosTest(unittest.TestCase):
                         self.assertIn(missing.encode(), proc.stdout)
 
 
-def main():
-    global MIVO
-    args = sys.argv[1:]
-    if len(args) < 2 or args[0] != "--mivo":
-        sys.stderr.write("usage: mivo_dos_test.py --mivo BUILD/mivo [unittest options]\n")
-        return 2
-    MIVO = os.path.abspath(args[1])
-    missing = [t for t in NEEDED if shutil.which(t) is None]
-    if missing:
-        ci = os.environ.get("CI") == "true"
-        print(f"{'FAIL' if ci else 'SKIP'}: mivo-dos's tests need {', '.join(missing)}")
-        return 1 if ci else 77
-    result = unittest.main(argv=[sys.argv[0]] + args[2:], exit=False).result
-    return 0 if result.wasSuccessful() else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(with_mivo.main(sys.modules[__name__], NEEDED, "mivo-dos's tests"))

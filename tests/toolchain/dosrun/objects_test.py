@@ -24,6 +24,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
 MIVO_DOS = os.path.join(ROOT, "mivodos", "mivo-dos")
 LIBC = os.path.join(ROOT, "doslib", "libc")
 sys.path.insert(0, ROOT)
+sys.path.insert(0, os.path.dirname(HERE))  # tests/toolchain
+import with_mivo  # noqa: E402
 from mivodos import VERSION, objects  # noqa: E402
 
 MIVO = None  # set from --mivo
@@ -304,21 +306,5 @@ class ObjectsTest(unittest.TestCase):
                     os.remove(os.path.join(self.dir, name))
 
 
-def main():
-    global MIVO
-    args = sys.argv[1:]
-    if len(args) < 2 or args[0] != "--mivo":
-        sys.stderr.write("usage: objects_test.py --mivo BUILD/mivo [unittest options]\n")
-        return 2
-    MIVO = os.path.abspath(args[1])
-    missing = [t for t in NEEDED if shutil.which(t) is None]
-    if missing:
-        ci = os.environ.get("CI") == "true"
-        print(f"{'FAIL' if ci else 'SKIP'}: the tests of objects need {', '.join(missing)}")
-        return 1 if ci else 77
-    result = unittest.main(argv=[sys.argv[0]] + args[2:], exit=False).result
-    return 0 if result.wasSuccessful() else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(with_mivo.main(sys.modules[__name__], NEEDED, "the tests of objects"))
