@@ -33,6 +33,17 @@ def straight(ln):
     return ln.kind == "ins" and ln.op not in OPPOSITE and ln.op not in ("JMP", "CALL", "RET")
 
 
+def straight_after(lines, j):
+    """The indices of the instructions from line j on through which control passes in
+    order: blank lines passed over, ending before the first that may go elsewhere."""
+    while j < len(lines):
+        if lines[j].kind != "blank":
+            if not straight(lines[j]):
+                return
+            yield j
+        j += 1
+
+
 def replace(f, i, text):
     f.lines[i] = rebuild(text)
 
@@ -378,13 +389,8 @@ def rule_local(f, ctx):
                 j = a + 1
         uses = []
         ok = False
-        while j < len(lines):
+        for j in straight_after(lines, j):
             m_ln = lines[j]
-            if m_ln.kind == "blank":
-                j += 1
-                continue
-            if not straight(m_ln):
-                break
             reads, writes, _ = effects_of(m_ln)
             if reads & BX:
                 good = True
@@ -405,7 +411,6 @@ def rule_local(f, ctx):
             if not (f.live_out[j] & BX):
                 ok = True
                 break
-            j += 1
         if not ok or not uses:
             continue
         for u in uses:
@@ -514,14 +519,8 @@ def rule_fold(f, ctx):
             continue
         bits = reg_bits(reg)
         src_bits = src.bits()
-        j = i + 1
-        while j < len(lines):
+        for j in straight_after(lines, i + 1):
             m_ln = lines[j]
-            if m_ln.kind == "blank":
-                j += 1
-                continue
-            if not straight(m_ln):
-                break
             reads, writes, mem_write = effects_of(m_ln)
             if reads & bits:
                 text = folded(m_ln, reg, src)
@@ -541,7 +540,6 @@ def rule_fold(f, ctx):
                 break
             if writes & bits or writes & src_bits or (src.kind == "mem" and mem_write):
                 break
-            j += 1
     return False
 
 
@@ -564,15 +562,9 @@ def rule_pushpop(f, ctx):
         if x.kind == "reg" and x.reg not in GENERAL or x.kind == "mem" and x.seg:
             continue
         between = []
-        j = i + 1
         found = None
-        while j < len(lines):
+        for j in straight_after(lines, i + 1):
             m_ln = lines[j]
-            if m_ln.kind == "blank":
-                j += 1
-                continue
-            if not straight(m_ln):
-                break
             if m_ln.op == "POP":
                 found = j
                 break
@@ -580,7 +572,6 @@ def rule_pushpop(f, ctx):
                 break
             reads, writes, mem_write = effects_of(m_ln)
             between.append((reads, writes))
-            j += 1
         if found is None:
             continue
         r = lines[found].ops[0].reg
