@@ -13,7 +13,7 @@ realloc(p, n) char *p; unsigned n;
     return 0;
   }
   h = p - 2;
-  old = (*h & ~1) - 2;
+  old = (*h & ~3) - 2;
   if (n <= old) return p;
   q = malloc(n);
   if (q == 0) return 0;
