@@ -63,12 +63,3 @@ _getbuf(fd) int fd;
  NEG AX
 #endasm
 }
-
-/* Gives the handle's buffer back and closes the stream's entry. */
-_dropbuf(fd) int fd;
-{
-  free(_hbuf[fd]);
-  _hbuf[fd] = 0;
-  _hmode[fd] = 0;
-  _hunget[fd] = 0;
-}

@@ -17,9 +17,12 @@
    of the list of its size, then takes the first block of the next non-empty
    list above (which surely fits), and gives the rest back as a free block
    when 8 bytes or more are left over. _heaphi bounds that scan: no list from
-   it on (a byte offset into _heapfl) holds a block. */
+   it on (a byte offset into _heapfl) holds a block. free is in free.c, so
+   that a program that never gives a block back (hello's stream buffer) does
+   not carry it; it ends in __hpput here. */
 #asm
  EXTRN _sbrk:NEAR
+ PUBLIC __hpput
 #endasm
 
 char *_heaptop;
@@ -30,11 +33,12 @@ unsigned _heaphi;
 malloc(n) unsigned n;
 {
 #asm
- XOR AX,AX
  MOV DX,4[BP]
  CMP DX,65000
  JBE @@mlsize
- JMP @@mlend
+ XOR AX,AX
+ POP BP
+ RET
 @@mlsize:
  ADD DX,5
  AND DL,0FCH             ; the block's size: n and the header, a multiple of 4
@@ -44,31 +48,6 @@ malloc(n) unsigned n;
 @@mlmin:
  PUSH SI
  PUSH DI
- CMP __heaptop,AX
- JNE @@mlstart
- PUSH DX                 ; the first call: the end header at an even address
- PUSH AX
- MOV CL,1
- CALL _sbrk
- POP BX
- AND AX,1
- INC AX
- INC AX
- PUSH AX
- MOV CL,1
- CALL _sbrk
- POP BX
- POP DX
- CMP AX,-1
- JNE @@mlinit
- JMP @@mlnone
-@@mlinit:
- INC AX
- AND AL,0FEH
- MOV BX,AX
- MOV WORD PTR [BX],1
- MOV __heaptop,AX
-@@mlstart:
  XOR BX,BX               ; BX: the list of the size, 2 bytes per list
  MOV AX,DX
  MOV CL,4
@@ -106,56 +85,15 @@ malloc(n) unsigned n;
  JZ @@mlunl
  MOV 4[BX],DI
 @@mlunl:
+ MOV BX,SI
  MOV AX,[SI]
  SUB AX,DX
  CMP AX,8
  JAE @@mlsplit
- ADD AX,DX               ; the whole block: the one after it is no longer
- MOV BX,SI               ; after a free one
- ADD BX,AX
- AND BYTE PTR [BX],0FDH
- JMP SHORT @@mluse
-@@mlsplit:
- MOV DI,SI               ; the rest, AX bytes at DI, a free block in its list
- ADD DI,DX
- MOV [DI],AX
- MOV BX,DI
- ADD BX,AX
- MOV -2[BX],AX
- XOR BX,BX
- MOV CL,4
- SHR AX,CL
- JZ @@mlrcls
-@@mlrclsl:
- INC BX
- INC BX
- SHR AX,1
- JNZ @@mlrclsl
-@@mlrcls:
- MOV AX,__heapfl[BX]
- MOV 2[DI],AX
- LEA CX,__heapfl[BX]
- MOV 4[DI],CX
- MOV __heapfl[BX],DI
- OR AX,AX
- JZ @@mlrfst
- XCHG AX,BX
- LEA CX,2[DI]
- MOV 4[BX],CX
- XCHG AX,BX
-@@mlrfst:
- INC BX
- INC BX
- CMP BX,__heaphi
- JBE @@mlrhi
- MOV __heaphi,BX
-@@mlrhi:
- MOV AX,DX
-@@mluse:
- INC AX
- MOV [SI],AX
- LEA AX,2[SI]
- JMP SHORT @@mldone
+ ADD BX,[SI]             ; the whole block: the one after it is no longer
+ AND BYTE PTR [BX],0FDH  ; after a free one
+ INC WORD PTR [SI]
+ JMP SHORT @@mlres
 @@mlgrow:
  INC DI                  ; no list above the size's holds a block
  INC DI
@@ -163,15 +101,21 @@ malloc(n) unsigned n;
  JAE @@mlhi
  MOV __heaphi,DI
 @@mlhi:
- MOV BX,__heaptop
  MOV AX,DX
+ MOV BX,__heaptop
+ OR BX,BX
+ JNZ @@mlold
+ INC AX                  ; the first block: its end header too
+ INC AX
+ JMP SHORT @@mlnew
+@@mlold:
  TEST BYTE PTR [BX],2
  JZ @@mlnew
  SUB AX,-2[BX]           ; the last block is free: what it lacks
  JA @@mlnew
  MOV SI,BX
  SUB SI,-2[BX]
- JMP @@mltake
+ JMP SHORT @@mltake
 @@mlnew:
  PUSH DX
  PUSH AX
@@ -181,110 +125,77 @@ malloc(n) unsigned n;
  POP DX
  CMP AX,-1
  JE @@mlnone
- MOV BX,__heaptop
- MOV SI,BX
- TEST BYTE PTR [BX],2
+ MOV SI,__heaptop        ; the new block at the end header, or at the free
+ MOV BX,1                ; last block, which then grows to DX bytes; BX:
+ OR SI,SI                ; the new end header
+ JZ @@mlfst
+ MOV BX,[SI]
+ TEST BL,2
  JZ @@mlput
- SUB SI,-2[BX]           ; the free last block, grown to DX bytes, taken whole
- MOV [SI],DX
- MOV BX,SI
- ADD BX,DX
- MOV WORD PTR [BX],3
- MOV __heaptop,BX
- JMP @@mltake
+ SUB SI,-2[SI]
+ JMP SHORT @@mlput
+@@mlfst:
+ XCHG AX,SI
 @@mlput:
- ADD BX,DX
- MOV WORD PTR [BX],1
- MOV __heaptop,BX
- MOV AX,DX
- INC AX
- MOV [SI],AX
+ MOV [SI],DX
+ ADD SI,DX
+ MOV [SI],BX
+ MOV __heaptop,SI
+ SUB SI,DX
+ TEST BL,2
+ JZ @@mlused
+ JMP @@mltake
+@@mlused:
+ INC WORD PTR [SI]
+@@mlres:
  LEA AX,2[SI]
  JMP SHORT @@mldone
 @@mlnone:
  XOR AX,AX
-@@mldone:
- POP DI
- POP SI
-@@mlend:
-#endasm
-}
-
-/* Gives a block from malloc back, joined with the free blocks on either side
-   of it; free(0) does nothing. */
-free(p) char *p;
-{
-#asm
- MOV BX,4[BP]
- OR BX,BX
- JNZ @@frgo
- JMP @@frend
-@@frgo:
- PUSH SI
- PUSH DI
- DEC BX
- DEC BX
- MOV AX,[BX]
+ JMP SHORT @@mldone
+@@mlsplit:
+ ADD BX,DX               ; the rest, AX bytes at BX, goes into its list
+ MOV CX,DX
+ INC CX
+ MOV [SI],CX
  MOV DX,AX
- AND DL,0FCH             ; DX: the size of the free block at BX
- MOV SI,BX
- ADD SI,DX
- TEST BYTE PTR [SI],1
- JNZ @@frnext
- ADD DX,[SI]             ; the block after is free: out of its list, joined
- MOV DI,4[SI]
- MOV SI,2[SI]
- MOV [DI],SI
- OR SI,SI
- JZ @@frnext
- MOV 4[SI],DI
-@@frnext:
- TEST AL,2
- JZ @@frprev
- SUB BX,-2[BX]           ; the block before is free: out of its list, joined
- ADD DX,[BX]
- MOV DI,4[BX]
- MOV SI,2[BX]
- MOV [DI],SI
- OR SI,SI
- JZ @@frprev
- MOV 4[SI],DI
-@@frprev:
+ LEA AX,2[SI]
+; BX: a free block of DX bytes between blocks in use, into the list of its
+; size; AX is kept. free comes here too, with SI and DI pushed as here.
+__hpput:
  MOV [BX],DX
  MOV SI,BX
  ADD SI,DX
  MOV -2[SI],DX
  OR BYTE PTR [SI],2
- XOR DI,DI               ; into the list of its size
- MOV AX,DX
+ XOR DI,DI
+ MOV SI,DX
  MOV CL,4
- SHR AX,CL
- JZ @@frcls
-@@frclsl:
+ SHR SI,CL
+ JZ @@hpcls
+@@hpclsl:
  INC DI
  INC DI
- SHR AX,1
- JNZ @@frclsl
-@@frcls:
- MOV AX,__heapfl[DI]
- MOV 2[BX],AX
+ SHR SI,1
+ JNZ @@hpclsl
+@@hpcls:
+ MOV SI,__heapfl[DI]
+ MOV 2[BX],SI
  LEA CX,__heapfl[DI]
  MOV 4[BX],CX
  MOV __heapfl[DI],BX
- OR AX,AX
- JZ @@frfst
- MOV SI,AX
+ OR SI,SI
+ JZ @@hpfst
  LEA CX,2[BX]
  MOV 4[SI],CX
-@@frfst:
+@@hpfst:
  INC DI
  INC DI
  CMP DI,__heaphi
- JBE @@frhi
+ JBE @@mldone
  MOV __heaphi,DI
-@@frhi:
+@@mldone:
  POP DI
  POP SI
-@@frend:
 #endasm
 }

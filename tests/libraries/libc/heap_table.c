@@ -140,6 +140,27 @@ main()
   drop(0);
   drop(1);
 
+  /* realloc into a free block after it, past it, and shrinking, with the
+     blocks around it kept */
+  put(0, 40);
+  put(1, 60);
+  put(2, 40);
+  put(3, 20);
+  drop(1);
+  for (n = 50; n <= 200; n += 50) {
+    k = len[0];
+    slot[0] = realloc(slot[0], n);
+    ok = slot[0] != 0 && intact(0, k);
+    len[0] = n;
+    fill(0);
+    printf("realloc %u between: %d %d\n", n, ok, broken());
+  }
+  slot[0] = realloc(slot[0], 8);
+  len[0] = 8;
+  put(1, 30);
+  printf("after shrinking: %d %d\n", slot[1] != 0, broken());
+  for (i = 0; i < 4; i++) drop(i);
+
   /* calloc in memory that was written before */
   for (i = 0; i < 8; i++) {
     put(i, 50 + i * 30);
