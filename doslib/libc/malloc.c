@@ -8,9 +8,10 @@
    the address of the word that points to it (a list head or the next field
    of the block before it in the list); its last word repeats its size. So
    free finds both neighbours at once and joins them: no two free blocks lie
-   side by side. The row ends with a header of size 0 in use at _heaptop,
-   whose bit 1 tells whether the last block is free; the heap grows from there
-   with sbrk, by what the last block lacks when that one is free.
+   side by side. The row ends with a header of size 0 in use at _heaptop (0
+   until the first block), whose bit 1 tells whether the last block is free;
+   the heap grows from there with sbrk, by what the last block lacks when that
+   one is free.
 
    Free blocks are kept in 13 lists by their size's power of two: list c holds
    the sizes from 8 << c to (16 << c) - 4. malloc looks at the first 4 blocks
