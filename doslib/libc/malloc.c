@@ -18,7 +18,7 @@
    of the list of its size, then takes the first block of the next non-empty
    list above (which surely fits), and gives the rest back as a free block
    when 8 bytes or more are left over. _heaphi bounds that scan: no list from
-   it on (a byte offset into _heapfl) holds a block. free is in free.c, so
+   it on (a byte offset into _heapfl) has held a block. free is in free.c, so
    that a program that never gives a block back (hello's stream buffer) does
    not carry it; it ends in __hpput here. */
 #asm
@@ -35,14 +35,13 @@ malloc(n) unsigned n;
 {
 #asm
  MOV DX,4[BP]
- CMP DX,65000
- JBE @@mlsize
- XOR AX,AX
+ ADD DX,5                ; the block's size: n and the header, a multiple of 4
+ JNC @@mlsize
+ XOR AX,AX               ; n > 65530 (no block above 65000 bytes can be had)
  POP BP
  RET
 @@mlsize:
- ADD DX,5
- AND DL,0FCH             ; the block's size: n and the header, a multiple of 4
+ AND DL,0FCH
  CMP DX,8
  JAE @@mlmin
  MOV DX,8
@@ -60,7 +59,6 @@ malloc(n) unsigned n;
  SHR AX,1
  JNZ @@mlclsl
 @@mlcls:
- MOV DI,BX
  MOV SI,__heapfl[BX]
  MOV CX,4
 @@mlown:
@@ -96,12 +94,6 @@ malloc(n) unsigned n;
  INC WORD PTR [SI]
  JMP SHORT @@mlres
 @@mlgrow:
- INC DI                  ; no list above the size's holds a block
- INC DI
- CMP DI,__heaphi
- JAE @@mlhi
- MOV __heaphi,DI
-@@mlhi:
  MOV AX,DX
  MOV BX,__heaptop
  OR BX,BX

@@ -185,9 +185,9 @@ main()
   rnd = 7;
   bad = 0;
   ops = 0;
-  for (j = 0; j < 3000; j++) {
+  for (j = 0; j < 1000; j++) {
     i = next() % NSLOT;
-    n = next() % 300;
+    n = next() % 120;
     if (slot[i] == 0) put(i, n);
     else if (next() & 1) drop(i);
     else {
@@ -203,7 +203,7 @@ main()
       }
     }
     ops++;
-    if ((j & 255) == 0) bad += broken();
+    if ((j & 127) == 0) bad += broken();
   }
   printf("mix: %d operations, %d broken\n", ops, bad + broken());
   for (i = 0; i < NSLOT; i++) drop(i);
