@@ -4,9 +4,14 @@
    right, one word each, so each later argument lies one word lower: ap[0],
    ap[-1], ...
 
-   The output goes to the sink in runs, not characters: each piece of literal
-   text up to the next % and each part of a converted field (its padding, its
-   prefix, its zeros, its digits or characters) is one call. The sink is
+   The output goes to the sink in runs, not characters: the literal text up
+   to each % and each part of a converted field (its padding, its prefix, its
+   zeros, its digits or characters) are gathered in a staging area of 80
+   bytes in the frame, which goes to the sink when it is full and at the end;
+   a run as long as the area goes to the sink as it is. So the sink sees the
+   bytes of one call in their order, all of them before _doprnt returns
+   (nothing else writes in between, so a stream's output, its "\n" and its
+   flushes stay where byte-by-byte output would put them). The sink is
    reached with a near CALL and takes its run in registers: AX the address,
    DX the length (1 or more), with ES = DS and the direction flag clear; it
    may change AX, BX, CX, DX and the flags and keeps SI, DI, BP and ES. It
@@ -36,12 +41,13 @@ int _pcount;
    characters, -16 the % of the conversion, -18 ap at it, -20 the zeros,
    -22 the length of the digits or string, -30 to -23 the digits (ending
    at -22), -32 what turns a digit past 9 into a letter (39 lower, 7 upper
-   case), -64 to -33 a run of padding characters. ap itself is the argument
-   word at 4[BP]; SI walks the format. */
+   case), -34 the number of bytes in the staging area, -114 to -35 the
+   staging area (80 bytes). ap itself is the argument word at 4[BP]; SI
+   walks the format. */
 _doprnt(f, ap) char *f; int *ap;
 {
 #asm
- SUB SP,64
+ SUB SP,114
  PUSH SI
  PUSH DI
  PUSH ES
@@ -49,6 +55,7 @@ _doprnt(f, ap) char *f; int *ap;
  POP ES
  CLD
  MOV __pcount,0
+ MOV WORD PTR -34[BP],0
  MOV SI,6[BP]
 ; literal text: up to the next % or the end of the format
 @@dplit:
@@ -80,6 +87,8 @@ _doprnt(f, ap) char *f; int *ap;
  XOR BX,BX
 @@dpflag:
  LODSB
+ CMP AL,48               ; '0', the flag above the others
+ JA @@dpwid
  CMP AL,45               ; '-'
  JNE @@dpfl1
  OR BL,1
@@ -318,9 +327,11 @@ _doprnt(f, ap) char *f; int *ap;
  MOV AL,32
  CALL @@dppad
 @@dpf1:
- LEA AX,-14[BP]
  MOV CX,-12[BP]
+ JCXZ @@dpf3
+ LEA AX,-14[BP]
  CALL @@dpemit
+@@dpf3:
  MOV CX,-20[BP]
  MOV AL,48
  CALL @@dppad
@@ -383,43 +394,85 @@ _doprnt(f, ap) char *f; int *ap;
  MOV AX,[DI]
  SUB WORD PTR 4[BP],2
  RET
-; the run AX, CX (none when CX is 0) to the sink, counted
+; the run AX, CX (none when CX is 0), counted, into the staging area; what
+; does not fit sends the area to the sink first, and a run as long as the
+; area goes to the sink itself; keeps DI
 @@dpemit:
  JCXZ @@dperet
  ADD __pcount,CX
+ PUSH SI
+ PUSH DI
+ MOV SI,AX
+@@dpe1:
+ MOV DI,-34[BP]
+ MOV AX,80               ; the size of the staging area
+ SUB AX,DI
+ CMP CX,AX
+ JA @@dpe2
+ ADD -34[BP],CX
+ LEA AX,-114[BP]
+ ADD DI,AX
+ REP MOVSB
+ POP DI
+ POP SI
+ RET
+@@dpe2:
+ CALL @@dpsend
+ CMP CX,80
+ JB @@dpe1
+ MOV AX,SI
  MOV DX,CX
  CALL __fput
+ POP DI
+ POP SI
 @@dperet:
  RET
-; CX copies (none when CX is 0 or less) of the character AL, in runs of at
-; most 32 from the frame; keeps DI
+; the staging area to the sink, if it holds anything; keeps CX
+@@dpsend:
+ MOV DX,-34[BP]
+ OR DX,DX
+ JZ @@dperet
+ MOV WORD PTR -34[BP],0
+ PUSH CX
+ LEA AX,-114[BP]
+ CALL __fput
+ POP CX
+ RET
+; CX copies (none when CX is 0 or less) of the character AL, counted, into
+; the staging area (sent whenever it is full); keeps DI
 @@dppad:
  CMP CX,0
  JLE @@dperet
+ ADD __pcount,CX
  PUSH DI
  MOV DX,CX
- CMP CX,32
- JBE @@dpp1
- MOV CX,32
 @@dpp1:
- LEA DI,-64[BP]
- REP STOSB
+ MOV DI,-34[BP]
+ MOV CX,80
+ SUB CX,DI
+ JNZ @@dpp2
+ PUSH AX
+ PUSH DX
+ CALL @@dpsend
+ POP DX
+ POP AX
+ JMP @@dpp1
 @@dpp2:
- MOV CX,DX
- CMP CX,32
+ CMP CX,DX
  JBE @@dpp3
- MOV CX,32
+ MOV CX,DX
 @@dpp3:
  SUB DX,CX
- PUSH DX
- LEA AX,-64[BP]
- CALL @@dpemit
- POP DX
+ ADD -34[BP],CX
+ LEA BX,-114[BP]
+ ADD DI,BX
+ REP STOSB
  OR DX,DX
- JNZ @@dpp2
+ JNZ @@dpp1
  POP DI
  RET
 @@dpend:
+ CALL @@dpsend
  POP ES
  POP DI
  POP SI
