@@ -1,9 +1,10 @@
 /* A table of printf formats whose output must equal the host C library's.
    Values stay within 16 bits; on the host, L() makes the long that %l
    expects. The output goes out in runs (the literal text between
-   conversions, each part of a field), so the table also has runs and fields
-   longer than the stream buffer (128 bytes) and the runs of padding (32),
-   "\n" inside them, snprintf cut at every place of a field, a file stream,
+   conversions, each part of a field), gathered into pieces of at most 80
+   bytes, so the table also has runs and fields longer than those and than
+   the stream buffer (128 bytes), "\n" inside them, snprintf cut at every
+   place of a field and at the ends of the pieces, a file stream,
    and write() to the standard output after a "\n" (which sends what came
    before it) and after text without one (which waits): the host's standard
    output is line-buffered for that. */
@@ -106,6 +107,10 @@ main()
   printf("[%s] %d\n", out, n);
   n = snprintf(out, 200, "%-150d|%s", 6, big);
   printf("[%s] %d\n", out, n);
+  for (i = 76; i < 380; i = i + (i < 90 ? 1 : 37)) {
+    n = snprintf(out, i, "%-70d|%s|%5d", 8, big, 99);
+    printf("%d %d [%s]\n", i, n, out + i - 7);
+  }
   printf("one\ntwo");
   write(1, "X", 1);
   printf(" three\nfour %d\nfive", 4);
