@@ -28,8 +28,9 @@ int _pcount;
    and l are accepted and ignored (every argument is one 16-bit word). The
    precision gives the least number of digits of an integer (.0 with the value
    0 gives no digits) and the most characters of a string. %p writes the
-   address as four upper-case hexadecimal digits. %% writes % (flags and a
-   width before it are read and have no effect). An unknown conversion is
+   address as four upper-case hexadecimal digits. %% writes % (what stands
+   between its two % is read, a * there takes its argument, and none of it
+   has an effect). An unknown conversion is
    written as it stands (from its % to its letter) and takes no argument,
    also none that a * in it would have taken; a % at the end of the format
    writes nothing. The digits come from one DIV per digit (the quotient and
