@@ -4,13 +4,81 @@
    anything else and find the others above it. Each gives the number of
    characters written. */
 
+#include "libio.h"
+#asm
+ EXTRN _fputc:NEAR
+#endasm
+
 extern int _fput;
 int _pfd;
 
-/* The character to the stream _pfd. */
-_pfput(c) int c;
+/* The sink of _doprnt (format.c) to the stream _pfd: the run AX, DX goes
+   out as fputc would write it byte by byte, but the bytes that fputc's fast
+   path would put into the buffer are copied there at once, as many as there
+   is room for and up to the next "\n". A "\n" (CR LF in a text stream, and
+   the flush of the standard output and error), a full buffer and a stream
+   that is not set up for writing take fputc, one byte, and then the copy
+   goes on. */
+_pfput()
 {
-  fputc(c, _pfd);
+#asm
+ PUSH SI
+ PUSH DI
+ MOV SI,AX
+@@pfnext:
+ MOV BX,__pfd
+ CMP BX,20               ; NHANDLE, and no handle below 0
+ JAE @@pfslow
+ SHL BX,1
+ TEST BYTE PTR __hmode[BX],2 ; MWRITE
+ JZ @@pfslow
+ CMP __hcnt[BX],0
+ JNE @@pfslow
+ MOV DI,__hbuf[BX]
+ OR DI,DI
+ JZ @@pfslow
+ MOV CX,128              ; BUFSIZE
+ SUB CX,__hpos[BX]
+ JLE @@pfslow
+ CMP CX,DX
+ JBE @@pf1
+ MOV CX,DX
+@@pf1:
+ ADD DI,__hpos[BX]
+ PUSH CX
+ PUSH DI
+ MOV DI,SI
+ MOV AL,10
+ REPNE SCASB
+ JNE @@pf2
+ INC CX
+@@pf2:
+ POP DI
+ POP AX
+ SUB AX,CX
+ MOV CX,AX
+ ADD __hpos[BX],CX
+ SUB DX,CX
+ REP MOVSB
+ OR DX,DX
+ JZ @@pfdone
+@@pfslow:
+ LODSB
+ PUSH DX
+ PUSH AX
+ PUSH __pfd
+ MOV CL,2
+ CALL _fputc
+ ADD SP,4
+ PUSH DS
+ POP ES
+ POP DX
+ DEC DX
+ JNZ @@pfnext
+@@pfdone:
+ POP DI
+ POP SI
+#endasm
 }
 
 /* printf(fmt, ...): to the standard output. */

@@ -8,13 +8,32 @@ extern int _fput;
 char *_sdst;
 int _sroom;
 
-/* The character into the string while room is left (_sroom -1: no limit). */
-_sput(c) int c;
+/* The sink of _doprnt (format.c) into the string: the run AX, DX, cut to
+   the room left (_sroom; less than 0: no limit). */
+_sput()
 {
-  if (_sroom) {
-    *_sdst++ = c;
-    if (_sroom > 0) _sroom--;
-  }
+#asm
+ PUSH SI
+ PUSH DI
+ MOV SI,AX
+ MOV CX,DX
+ MOV AX,__sroom
+ OR AX,AX
+ JZ @@spdone
+ JL @@spall
+ CMP CX,AX
+ JBE @@sp1
+ MOV CX,AX
+@@sp1:
+ SUB __sroom,CX
+@@spall:
+ MOV DI,__sdst
+ REP MOVSB
+ MOV __sdst,DI
+@@spdone:
+ POP DI
+ POP SI
+#endasm
 }
 
 /* Formats into buf with room for size - 1 characters (no limit when size is

@@ -864,7 +864,10 @@ class MivoDosTest(unittest.TestCase):
                 f.write(f'#!/bin/sh\nulimit -f unlimited\nexec {shutil.which(tool)} "$@"\n')
             os.chmod(os.path.join(tools, tool), 0o755)
         env = dict(os.environ, PATH=tools + os.pathsep + os.environ["PATH"])
-        self.write("p.c", 'main()\n{\n    printf("%d\\n", 42);\n}\n')
+        # sscanf as well as printf: a program well above the size of the assembly text
+        # that mivo-dos writes (with the paths of its %line directives), which must fit.
+        self.write("p.c", 'main()\n{\n    int n;\n    sscanf("42", "%d", &n);\n'
+                   '    printf("%d\\n", n);\n}\n')
         sizes = {}
         for name in ("NEW.COM", "NEW.EXE"):
             proc = self.mivo_dos("build", "--mivo", MIVO, "p.c", "--map", "-o", name)
@@ -876,7 +879,7 @@ class MivoDosTest(unittest.TestCase):
                 (["-o", "P.EXE"], sizes["EXE"] - 1, "P.EXE"),
                 (["--map", "-o", "P.COM"], sizes["COM map"] - 1, "P.MAP")):
             with self.subTest(args=args):
-                self.assertGreater(limit, 2000)  # the assembly text mivo-dos writes is less
+                self.assertGreater(limit, 5000)  # the assembly text mivo-dos writes is less
                 self.write("P.COM", "the old program\n")
                 self.write("P.EXE", "the old program\n")
                 self.write("P.MAP", "the old map\n")
