@@ -1,0 +1,114 @@
+/* Reading a stream a character at a time where the buffer's edges and the
+   text mode meet: a CR LF split by the end of the 128-byte buffer, CR CR LF
+   and a CR that ends the file, Ctrl-Z in the middle of a buffer (the end of
+   a text stream, and it stays ended; a binary stream reads on), ungetc
+   before getc and fgets, and the standard input read after output without
+   "\n": what the standard output holds comes out first, before the byte
+   that write sends at once. */
+#define EOF -1
+
+int fp;
+char buf[160];
+char line[160];
+
+/* Writes the first n bytes of buf as the binary file name. */
+put(name, n) char *name; int n;
+{
+  fp = fopen(name, "wb");
+  fwrite(buf, 1, n, fp);
+  fclose(fp);
+}
+
+/* Reads the file name to its end, with getc when how is 1, else fgetc:
+   the number of characters, then each one below 32 (and the one at 128)
+   with its index, then feof and one more read. */
+scan(name, mode, how) char *name; char *mode; int how;
+{
+  int c;
+  int n;
+  fp = fopen(name, mode);
+  n = 0;
+  printf("%s %s:", name, mode);
+  while (1) {
+    c = how == 1 ? getc(fp) : fgetc(fp);
+    if (c == EOF) break;
+    if (c < 32 || n == 128) printf(" %d@%d", c, n);
+    n++;
+  }
+  printf(" n=%d eof=%d %d\n", n, feof(fp), fgetc(fp));
+  fclose(fp);
+}
+
+main()
+{
+  int i;
+  int c;
+  int n;
+  /* 127 letters, CR at 127 and LF at 128: the CR ends the first buffer. */
+  for (i = 0; i < 127; i++) buf[i] = 'a' + i % 26;
+  buf[127] = 13;
+  buf[128] = 10;
+  buf[129] = 'x';
+  buf[130] = 13;
+  buf[131] = 13;
+  buf[132] = 10;
+  buf[133] = 'y';
+  buf[134] = 13;
+  put("TEXTR1.DAT", 135);
+  scan("TEXTR1.DAT", "r", 0);
+  scan("TEXTR1.DAT", "r", 1);
+  scan("TEXTR1.DAT", "rb", 0);
+  fp = fopen("TEXTR1.DAT", "r");
+  while (fgets(line, 160, fp)) printf("fgets %d\n", strlen(line));
+  fclose(fp);
+  fp = fopen("TEXTR1.DAT", "r");
+  n = fread(line, 1, 160, fp);
+  printf("fread %d %d %d %d\n", n, line[126], line[127], line[128]);
+  fclose(fp);
+
+  /* Ctrl-Z at 2, then more bytes in the same buffer. */
+  buf[0] = 'a';
+  buf[1] = 'b';
+  buf[2] = 26;
+  buf[3] = 'c';
+  buf[4] = 13;
+  buf[5] = 10;
+  put("TEXTR2.DAT", 6);
+  scan("TEXTR2.DAT", "r", 0);
+  scan("TEXTR2.DAT", "r", 1);
+  scan("TEXTR2.DAT", "rb", 1);
+
+  /* ungetc between reads from the buffer. */
+  fp = fopen("TEXTR1.DAT", "r");
+  c = getc(fp);
+  printf("ungetc %c", c);
+  printf(" %c", ungetc('Z', fp));
+  printf(" %c", getc(fp));
+  printf(" %c", fgetc(fp));
+  ungetc('Y', fp);
+  ungetc('X', fp);
+  printf(" %c", getc(fp));
+  printf(" %c", getc(fp));
+  ungetc('W', fp);
+  fgets(line, 5, fp);
+  printf(" %s", line);
+  printf(" %d %c\n", ungetc(EOF, fp), getc(fp));
+  fclose(fp);
+
+  /* The standard input: "12" CR LF "3". */
+  c = getchar();
+  printf("[%c", c);
+  c = getchar();
+  write(1, "|", 1);
+  printf("%c]\n", c);
+  c = getchar();
+  write(1, "|", 1);
+  printf("%d", c);
+  c = getchar();
+  write(1, "|", 1);
+  printf("%c", c);
+  c = getchar();
+  write(1, "|", 1);
+  printf("%d %d\n", c, feof(0));
+  printf("%d %d\n", remove("TEXTR1.DAT"), remove("TEXTR2.DAT"));
+}
