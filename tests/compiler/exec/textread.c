@@ -1,10 +1,11 @@
-/* Reading a stream a character at a time where the buffer's edges and the
-   text mode meet: a CR LF split by the end of the 128-byte buffer, CR CR LF
-   and a CR that ends the file, Ctrl-Z in the middle of a buffer (the end of
-   a text stream, and it stays ended; a binary stream reads on), ungetc
-   before getc and fgets, and the standard input read after output without
-   "\n": what the standard output holds comes out first, before the byte
-   that write sends at once. */
+/* Reading a stream where the buffer's edges and the text mode meet: a CR LF
+   split by the end of the 128-byte buffer, CR CR LF and a CR that ends the
+   file, Ctrl-Z in the middle of a buffer (the end of a text stream, and it
+   stays ended; a binary stream reads on), through fgetc, getc, fgets (lines
+   longer than the buffer, pieces cut by the size) and fread; ungetc before
+   getc and fgets; and the standard input read by getchar and fgets after
+   output without "\n": what the standard output holds comes out first,
+   before the byte that write sends at once. */
 #define EOF -1
 
 int fp;
@@ -39,6 +40,21 @@ scan(name, mode, how) char *name; char *mode; int how;
   fclose(fp);
 }
 
+/* Reads the file name to its end with fgets(line, size, ...): the length of
+   each piece, its last character, then feof. */
+lines(name, mode, size) char *name; char *mode; int size;
+{
+  int n;
+  fp = fopen(name, mode);
+  printf("fgets %s %s %d:", name, mode, size);
+  while (fgets(line, size, fp)) {
+    n = strlen(line);
+    printf(" %d/%d", n, line[n - 1]);
+  }
+  printf(" eof=%d\n", feof(fp));
+  fclose(fp);
+}
+
 main()
 {
   int i;
@@ -58,9 +74,9 @@ main()
   scan("TEXTR1.DAT", "r", 0);
   scan("TEXTR1.DAT", "r", 1);
   scan("TEXTR1.DAT", "rb", 0);
-  fp = fopen("TEXTR1.DAT", "r");
-  while (fgets(line, 160, fp)) printf("fgets %d\n", strlen(line));
-  fclose(fp);
+  lines("TEXTR1.DAT", "r", 160);
+  lines("TEXTR1.DAT", "rb", 160);
+  lines("TEXTR1.DAT", "r", 50);
   fp = fopen("TEXTR1.DAT", "r");
   n = fread(line, 1, 160, fp);
   printf("fread %d %d %d %d\n", n, line[126], line[127], line[128]);
@@ -77,6 +93,8 @@ main()
   scan("TEXTR2.DAT", "r", 0);
   scan("TEXTR2.DAT", "r", 1);
   scan("TEXTR2.DAT", "rb", 1);
+  lines("TEXTR2.DAT", "r", 160);
+  lines("TEXTR2.DAT", "rb", 3);
 
   /* ungetc between reads from the buffer. */
   fp = fopen("TEXTR1.DAT", "r");
@@ -95,12 +113,18 @@ main()
   printf(" %d %c\n", ungetc(EOF, fp), getc(fp));
   fclose(fp);
 
-  /* The standard input: "12" CR LF "3". */
+  /* The standard input: "12" CR LF "ab" CR LF "3". */
   c = getchar();
   printf("[%c", c);
   c = getchar();
   write(1, "|", 1);
   printf("%c]\n", c);
+  c = getchar();
+  write(1, "|", 1);
+  printf("%d<", c);
+  fgets(line, 3, 0);
+  write(1, "|", 1);
+  printf("%s", line);
   c = getchar();
   write(1, "|", 1);
   printf("%d", c);
