@@ -72,14 +72,14 @@ fgets(buf, n, fd) char *buf; int n; int fd;
  JLE @@fgsstop
  LOOP @@fgsrun
 @@fgsstop:
- POP AX
- XCHG AX,BX
- SUB AX,__hbuf[BX]
- MOV __hpos[BX],AX
+ POP DX
+ XCHG DX,BX
+ SUB DX,__hbuf[BX]
+ MOV __hpos[BX],DX
  CMP SI,1
  JLE @@fgsend
- CMP BYTE PTR -1[DI],10
- JE @@fgsend
+ CMP AL,10               ; the last byte seen: the line's end, or CR, Ctrl-Z
+ JE @@fgsend             ; or one taken before the buffer's end
 @@fgsone:
  PUSH 4[BP]
  MOV CL,1

@@ -2,15 +2,16 @@
    split by the end of the 128-byte buffer, CR CR LF and a CR that ends the
    file, Ctrl-Z in the middle of a buffer (the end of a text stream, and it
    stays ended; a binary stream reads on), through fgetc, getc, fgets (lines
-   longer than the buffer, pieces cut by the size) and fread; ungetc before
-   getc and fgets; and the standard input read by getchar and fgets after
-   output without "\n": what the standard output holds comes out first,
-   before the byte that write sends at once. */
+   longer than the buffer, pieces cut by the size, a line that starts at a
+   CR) and fread; ungetc before getc and fgets; and the standard input read
+   by getchar and fgets after output without "\n": what the standard output
+   holds comes out first, before the byte that write sends at once. */
 #define EOF -1
 
 int fp;
 char buf[160];
 char line[160];
+char pair[20];
 
 /* Writes the first n bytes of buf as the binary file name. */
 put(name, n) char *name; int n;
@@ -77,6 +78,14 @@ main()
   lines("TEXTR1.DAT", "r", 160);
   lines("TEXTR1.DAT", "rb", 160);
   lines("TEXTR1.DAT", "r", 50);
+  /* fgets where the next byte is CR and the byte before the line is "\n". */
+  fp = fopen("TEXTR1.DAT", "r");
+  fgets(line, 160, fp);
+  c = fgetc(fp);
+  pair[0] = 10;
+  printf("fgets after %c: %d", c, fgets(pair + 1, 10, fp) == pair + 1);
+  printf(" %d %d\n", pair[1], pair[2]);
+  fclose(fp);
   fp = fopen("TEXTR1.DAT", "r");
   n = fread(line, 1, 160, fp);
   printf("fread %d %d %d %d\n", n, line[126], line[127], line[128]);
