@@ -115,7 +115,11 @@ def bcc_code_range(symbols, module):
     code = []
     for line in symbols.splitlines():
         parts = line.split()
-        if len(parts) >= 5 and parts[2] == "0" and parts[4] in ("R", "r"):
+        # __segoff is listed in segment 0 too, but it is a value, not an address in the
+        # code (hello's is below 100h, where a .COM program's code begins); taken as one it
+        # cut short the module before it
+        if len(parts) >= 5 and parts[2] == "0" and parts[4] in ("R", "r") and \
+                parts[1] != "__segoff":
             code.append((int(parts[3], 16), parts[0]))
     code.sort()
     mine = [a for a, m in code if m == module]
