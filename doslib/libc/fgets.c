@@ -10,9 +10,12 @@
    ends it with a zero byte; gives buf, or 0 at the end of the input when
    nothing was read. With n 1 only the zero byte is stored (buf comes back);
    with n 0 or below nothing is stored and the result is 0. The characters
-   are fgetc's; where fgetc would take bytes straight from the buffer (see
-   fgetc.c) they are copied from it here up to the first CR or Ctrl-Z of a
-   text stream, the line's end or the buffer's. */
+   are fgetc's. Once fgetc has given one, the stream is set up, nothing is
+   pushed back, its end is not met and the standard output holds nothing (it
+   was written out before the standard input was read): the bytes that wait
+   in the buffer are then what fgetc would give, and they are copied from it
+   here up to the first CR or Ctrl-Z of a text stream, the line's end or the
+   buffer's. */
 fgets(buf, n, fd) char *buf; int n; int fd;
 {
 #asm
@@ -22,29 +25,24 @@ fgets(buf, n, fd) char *buf; int n; int fd;
  MOV SI,6[BP]            ; n: the room left, the zero byte included
  XOR AX,AX
  OR SI,SI
- JG @@fgsloop
- JMP @@fgsret
-@@fgsloop:
+ JLE @@fgsret
+@@fgsone:
  CMP SI,1
- JG @@fgsmore
- JMP @@fgsend
-@@fgsmore:
+ JLE @@fgsend
+ PUSH 4[BP]
+ MOV CL,1
+ CALL _fgetc
+ ADD SP,2
+ CMP AX,-1               ; EOF
+ JE @@fgsend
+ MOV [DI],AL
+ INC DI
+ DEC SI
+ CMP AL,10
+ JE @@fgsend
  MOV BX,4[BP]
- CMP BX,20               ; NHANDLE, and no handle below 0
- JAE @@fgsone
  SHL BX,1
  MOV DL,BYTE PTR __hmode[BX]
- MOV AL,DL
- AND AL,9                ; MREAD | MEOF
- CMP AL,1                ; MREAD
- JNE @@fgsone
- CMP __hunget[BX],0
- JNE @@fgsone
- OR BX,BX
- JNZ @@fgsbuf
- CMP WORD PTR __hpos+2,0 ; the bytes the standard output holds
- JNE @@fgsone
-@@fgsbuf:
  MOV AX,__hpos[BX]
  MOV CX,__hcnt[BX]
  SUB CX,AX               ; the bytes not yet taken
@@ -53,6 +51,8 @@ fgets(buf, n, fd) char *buf; int n; int fd;
  MOV BX,__hbuf[BX]
  ADD BX,AX
 @@fgsrun:
+ CMP SI,1
+ JLE @@fgsstop
  MOV AL,[BX]
  TEST DL,4               ; MTEXT
  JZ @@fgsput
@@ -68,31 +68,14 @@ fgets(buf, n, fd) char *buf; int n; int fd;
  DEC SI
  CMP AL,10
  JE @@fgsstop
- CMP SI,1
- JLE @@fgsstop
  LOOP @@fgsrun
 @@fgsstop:
  POP DX
  XCHG DX,BX
  SUB DX,__hbuf[BX]
  MOV __hpos[BX],DX
- CMP SI,1
- JLE @@fgsend
  CMP AL,10               ; the last byte seen: the line's end, or CR, Ctrl-Z
- JE @@fgsend             ; or one taken before the buffer's end
-@@fgsone:
- PUSH 4[BP]
- MOV CL,1
- CALL _fgetc
- ADD SP,2
- CMP AX,-1               ; EOF
- JE @@fgsend
- MOV [DI],AL
- INC DI
- DEC SI
- CMP AL,10
- JE @@fgsend
- JMP @@fgsloop
+ JNE @@fgsone            ; or one taken before the buffer's end or n's
 @@fgsend:
  MOV BYTE PTR [DI],0
  MOV AX,8[BP]
