@@ -4,7 +4,8 @@
     bench/codebench.py [--mivo PATH] [--jobs N] [--keep DIR] [FILTER...]
 
 The programs: the execution tests (tests/compiler/exec), the examples (examples/, with the
-inputs of tests/docs/examples) and the C library's test programs (tests/libraries/libc).
+inputs of tests/docs/examples), the C library's test programs (tests/libraries/libc) and the
+benchmark's own (bench/programs, with their NAME.args, NAME.stdin and NAME.files).
 Each is built as a .COM program three ways, plain, with -no and with -O, and where bcc is
 installed also by `bcc -Md` (with bench/bccshim.c for the functions its stdio.h makes
 macros). Every build runs in the counting emulator (bench/dosemu.py) and under DOSBox
@@ -114,7 +115,11 @@ def bcc_code_range(symbols, module):
     code = []
     for line in symbols.splitlines():
         parts = line.split()
-        if len(parts) >= 5 and parts[2] == "0" and parts[4] in ("R", "r"):
+        # __segoff is listed in segment 0 too, but it is a value, not an address in the
+        # code (hello's is below 100h, where a .COM program's code begins); taken as one it
+        # cut short the module before it
+        if len(parts) >= 5 and parts[2] == "0" and parts[4] in ("R", "r") and \
+                parts[1] != "__segoff":
             code.append((int(parts[3], 16), parts[0]))
     code.sort()
     mine = [a for a, m in code if m == module]
@@ -241,7 +246,8 @@ def main():
         return 1
     use_bcc = not opts.no_bcc and shutil.which(BCC) is not None
     progs = programs_of(ROOT / "tests" / "compiler" / "exec") + \
-        programs_of(ROOT / "tests" / "docs" / "examples", src=ROOT / "examples") + libc_programs()
+        programs_of(ROOT / "tests" / "docs" / "examples", src=ROOT / "examples") + \
+        libc_programs() + programs_of(HERE / "programs")
     if opts.filter:
         progs = [p for p in progs if any(f in p.name for f in opts.filter)]
     for i, p in enumerate(progs):

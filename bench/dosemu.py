@@ -4,8 +4,9 @@ It provides the DOS services that mivo's run-time library and C library (and the
 bcc -Md makes) call, with their DOS meaning: INT 21h read, write, open, creat, close, unlink,
 rename, lseek, exit, get and set interrupt vector, date and time, the device information and
 input status of IOCTL, the keyboard functions over standard input, DOS version, memory block
-resize; INT 20h; the BIOS timer tick count at 0040:006C (kept from the host's clock). Any other
-interrupt or function stops the run with a message naming it (Unsupported): no made-up result.
+resize, the extended error information of a file not found; INT 20h; the BIOS timer tick
+count at 0040:006C (kept from the host's clock). Any other interrupt or function stops the
+run with a message naming it (Unsupported): no made-up result.
 
 The program's files are those of a folder (its current directory, drive C: as for DOSBox in
 mivo-dos run); names are matched without regard to case.
@@ -30,6 +31,10 @@ ENV_SEG = 0x0F00
 TOP_SEG = 0xA000  # the first paragraph past the program's memory
 IVT_STUB_SEG = 0xF000  # where the vectors DOS and the BIOS own point: an IRET each
 MAX_INSTRUCTIONS = 2_000_000_000
+# What function 59h gives for the error code of the last failed call: its class, suggested
+# action and locus (those of file not found: not found, ask the user again, a block device).
+# Only the errors listed here are answered; after any other the run stops.
+EXTENDED_ERRORS = {2: (8, 3, 2)}
 
 
 class Unsupported(Exception):
@@ -55,6 +60,7 @@ class Dos:
         self.result = Result()
         self.program_name = program_name
         self.stopped = False
+        self.last_error = None  # the code of the last call that failed, for function 59h
 
     # registers
     def r(self, reg):
@@ -75,6 +81,7 @@ class Dos:
     def fail(self, code):
         self.w(X.UC_X86_REG_AX, code)
         self.carry(True)
+        self.last_error = code
 
     def mem(self, seg, off, n):
         return bytes(self.uc.mem_read(seg * 16 + off, n))
@@ -237,6 +244,14 @@ class Dos:
         elif ah == 0x30:
             self.w(X.UC_X86_REG_AX, 0x0005)  # DOS 5.0, as DOSBox reports
             self.w(X.UC_X86_REG_BX, 0)
+        elif ah == 0x59 and bx == 0:  # extended error information of the last failed call
+            if self.last_error not in EXTENDED_ERRORS:
+                raise Unsupported("INT 21h function 59h after "
+                                  + (f"error {self.last_error}" if self.last_error else "no error"))
+            cls, action, locus = EXTENDED_ERRORS[self.last_error]
+            self.w(X.UC_X86_REG_AX, self.last_error)
+            self.w(X.UC_X86_REG_BX, (cls << 8) | action)
+            self.w(X.UC_X86_REG_CX, (locus << 8) | (cx & 0xFF))
         elif ah == 0x4A:  # resize the program's memory block
             es = self.r(X.UC_X86_REG_ES)
             if es != PSP_SEG:

@@ -1,4 +1,5 @@
-/* Character input. */
+/* Character input: fgetc, getc and getchar, written for the 8086 because
+   every character of the input passes here. */
 
 #include "libio.h"
 
@@ -33,10 +34,10 @@ _getbyte(fd) int fd;
   return b[_hpos[fd]++] & 255;
 }
 
-/* The next character of the stream (the one ungetc pushed back first), or
-   EOF. Reading the standard input first writes out what the standard output
-   holds. */
-fgetc(fd) int fd;
+/* fgetc's every case: sets the stream up, gives the character ungetc pushed
+   back, writes out what the standard output holds before reading the
+   standard input, drops CR and ends the file at Ctrl-Z in a text stream. */
+_fgetcs(fd) int fd;
 {
   int mode;
   int c;
@@ -59,14 +60,83 @@ fgetc(fd) int fd;
   return c;
 }
 
+/* The next character of the stream (the one ungetc pushed back first), or
+   EOF. Reading the standard input first writes out what the standard output
+   holds. The next byte of the buffer of a stream that is set up for reading,
+   not at its end and with nothing pushed back, is taken at once, unless it
+   is CR or Ctrl-Z in a text stream, or the stream is the standard input and
+   the standard output holds bytes not sent; every other case goes through
+   _fgetcs. getc and getchar come in with the handle in BX, no frame, and CL
+   1 as for a call of fgetc. */
+fgetc(fd) int fd;
+{
+#asm
+ MOV BX,4[BP]
+ POP BP
+@@fgcfd:
+ CMP BX,20               ; NHANDLE, and no handle below 0
+ JAE @@fgcslow
+ SHL BX,1
+@@fgcix:
+ MOV AL,BYTE PTR __hmode[BX]
+ AND AL,9                ; MREAD | MEOF
+ CMP AL,1                ; MREAD
+ JNE @@fgchalf
+ CMP __hunget[BX],0
+ JNE @@fgchalf
+ MOV AX,__hpos[BX]
+ CMP AX,__hcnt[BX]
+ JGE @@fgchalf
+ OR BX,BX
+ JZ @@fgcin
+@@fgcbyte:
+ MOV DX,BX
+ ADD AX,__hbuf[BX]
+ XCHG AX,BX              ; AH = 0: the index is below 256
+ MOV AL,[BX]
+ MOV BX,DX
+ TEST BYTE PTR __hmode[BX],4 ; MTEXT
+ JZ @@fgctake
+ CMP AL,26               ; Ctrl-Z
+ JA @@fgctake
+ JE @@fgchalf
+ CMP AL,13
+ JE @@fgchalf
+@@fgctake:
+ INC __hpos[BX]
+ RET
+@@fgcin:
+ CMP WORD PTR __hpos+2,0          ; the bytes the standard output holds
+ JE @@fgcbyte
+@@fgchalf:
+ SHR BX,1
+@@fgcslow:
+ PUSH BX
+ MOV CL,1
+ CALL __fgetcs
+ POP BX
+ RET
+#endasm
+}
+
 /* fgetc(fd). */
 getc(fd) int fd;
 {
-  return fgetc(fd);
+#asm
+ MOV BX,4[BP]
+ POP BP
+ MOV CL,1
+ JMP @@fgcfd
+#endasm
 }
 
 /* fgetc(stdin): the next character of the standard input, or EOF. */
 getchar()
 {
-  return fgetc(0);
+#asm
+ POP BP
+ XOR BX,BX
+ MOV CL,1
+ JMP @@fgcix
+#endasm
 }

@@ -1,8 +1,8 @@
 /* File streams: ftell on append streams before and after a flush, what
-   fgets does with the sizes 1, 0 and below, and reading back what was
-   written; the host's C library must agree. The files live in the current
-   directory. No "\n" goes into a file read by position: a DOS text stream
-   writes CR LF for it. */
+   fgets does with the sizes 1, 0 and below, fread of a binary stream, and
+   reading back what was written; the host's C library must agree. The
+   files live in the current directory. No "\n" goes into a file read by
+   position: a DOS text stream writes CR LF for it. */
 #ifdef HOST
 #include <stdio.h>
 #include <string.h>
@@ -14,6 +14,11 @@
 
 STREAM f;
 char buf[40];
+char big[300];
+char got[300];
+int i;
+int c;
+int k;
 
 /* Prints the whole file name, as a binary stream reads it. */
 show(name) char *name;
@@ -77,6 +82,27 @@ main()
   printf(" %d [%s]", fgets(buf, 40, f) == buf, buf);
   printf(" %d\n", fgets(buf, 40, f) == 0);
   fclose(f);
+  /* fread of a binary stream: within the first buffer, after ungetc and
+     across two ends of the buffer, the last item cut short, then nothing. */
+  for (i = 0; i < 300; i++) big[i] = i * 37 + 11;
+  f = fopen("BLOCK.DAT", "wb");
+  k = fwrite(big, 3, 100, f);
+  printf("fwrite %d", k);
+  fclose(f);
+  f = fopen("BLOCK.DAT", "rb");
+  k = fread(got, 1, 100, f);
+  printf(" %d", k);
+  c = fgetc(f);
+  printf(" %d %d", c, ungetc(c, f));
+  k = fread(got + 100, 50, 3, f);
+  printf(" %d %ld", k, ftell(f));
+  k = fread(got + 250, 7, 10, f);
+  printf(" %d", k);
+  k = fread(got, 1, 10, f);
+  printf(" %d %d", k, feof(f) != 0);
+  printf(" %d\n", memcmp(got, big, 300));
+  fclose(f);
+  remove("BLOCK.DAT");
   remove("APPEND.DAT");
   remove("LINES.TXT");
   return 0;
