@@ -1,0 +1,230 @@
+#!/usr/bin/env python3
+"""The differential test of mivo-dos -O: random C programs (progen.py), each built as a .COM
+program plain and with -O, both run in the counting emulator bench/dosemu.py; their output and
+exit status must be the same. A program that differs is bisected to the rules of the pass
+(-O=RULE alone, then -O=-RULE) and reported with its seed.
+
+    differential.py [--mivo BIN] (--seeds A:B | --seconds N) [--jobs J] [--keep DIR]
+
+--seeds A:B runs the seeds A to B-1; --seconds N runs seeds from A (default 1) until N seconds
+have passed. With --keep DIR each failing program's source, its assembly (NAME.ASM, NAME-O.ASM)
+and both programs are kept in DIR/seed-N. Status 0 when every program agreed, 1 when one did
+not (or a build failed), 2 for a usage error."""
+
+import argparse
+import multiprocessing
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+ROOT = HERE.parents[2]
+sys.path.insert(0, str(ROOT))
+sys.path.insert(0, str(ROOT / "bench"))
+sys.path.insert(0, str(HERE))
+import dosemu  # noqa: E402
+import progen  # noqa: E402
+from mivodos import optimize  # noqa: E402
+
+MIVO_DOS = ROOT / "mivodos" / "mivo-dos"
+LIMIT = 50_000_000  # instructions: a generated program runs well under a million
+MIVO = None
+
+
+class BuildFailed(Exception):
+    pass
+
+
+def build(src, out, options, keep=None):
+    cmd = [sys.executable, str(MIVO_DOS), "build", "--mivo", MIVO] + options + \
+          [src, "-o", out] + (["--keep", keep] if keep else [])
+    p = subprocess.run(cmd, capture_output=True, text=True, cwd=os.path.dirname(src))
+    if p.returncode != 0:
+        raise BuildFailed(" ".join(options or ["plain"]) + ": " +
+                          (p.stderr.strip() or p.stdout.strip()).splitlines()[-1][:300])
+
+
+def run(com):
+    """(stdout, status) of a run, or ('refused: ...', None) when the emulator stopped it."""
+    try:
+        r = dosemu.run_com(com, cwd=os.path.dirname(com), limit=LIMIT)
+    except dosemu.Unsupported as err:
+        return f"stopped: {err}", None
+    return bytes(r.stdout).decode("latin-1"), r.status
+
+
+def outcome(src, work, options):
+    """The run of src built with options, or the build's failure as the outcome."""
+    name = "".join(c if c.isalnum() else "_" for c in "".join(options))[:40]
+    com = os.path.join(work, f"O{name}.COM")
+    try:
+        build(src, com, options)
+    except BuildFailed as err:
+        return f"build failed: {err}", None
+    return run(com)
+
+
+def bisect(src, work, reference):
+    """The rules that make the program differ: those that do alone, else those whose absence
+    makes it agree."""
+    alone = [r for r in optimize.rule_names()
+             if outcome(src, work, [f"-O={r}"]) != reference]
+    if alone:
+        return "alone: " + ",".join(alone)
+    needed = [r for r in optimize.rule_names()
+              if outcome(src, work, [f"-O=-{r}"]) == reference]
+    return "together, agreeing without: " + (",".join(needed) or "(none)")
+
+
+def check(seed, keep=None):
+    """One seed: (seed, lines of C, None when it agreed, else a message)."""
+    text = progen.program(seed)
+    lines = text.count("\n") + 1
+    with tempfile.TemporaryDirectory(prefix="mivo-diff-") as work:
+        src = os.path.join(work, "prog.c")
+        with open(src, "w") as f:
+            f.write(text)
+        plain = os.path.join(work, "PLAIN.COM")
+        try:
+            build(src, plain, [])
+        except BuildFailed as err:
+            return seed, lines, f"the generated program does not build: {err}"
+        reference = run(plain)
+        if reference[1] is None:
+            return seed, lines, f"the generated program does not run: {reference[0]}"
+        got = outcome(src, work, ["-O"])
+        if got == reference:
+            return seed, lines, None
+        message = describe(reference, got)
+        try:
+            message += "; rules " + bisect(src, work, reference)
+        except Exception as err:  # the bisection is a help: its fault must not hide the find
+            message += f"; bisection failed: {err}"
+        if keep:
+            dest = os.path.join(keep, f"seed-{seed}")
+            shutil.rmtree(dest, ignore_errors=True)
+            os.makedirs(dest)
+            shutil.copy(src, dest)
+            asm_dir = os.path.join(dest, "asm")
+            try:
+                build(src, os.path.join(dest, "OPT.COM"), ["-O"], keep=asm_dir)
+            except BuildFailed:
+                pass
+            shutil.copy(plain, dest)
+            with open(os.path.join(dest, "plain.out"), "w") as f:
+                f.write(f"{reference[0]}\nstatus {reference[1]}\n")
+            with open(os.path.join(dest, "opt.out"), "w") as f:
+                f.write(f"{got[0]}\nstatus {got[1]}\n")
+            message += f"; files in {dest}"
+        return seed, lines, message
+
+
+def describe(reference, got):
+    if got[1] is None:
+        return got[0]
+    if got[1] != reference[1]:
+        return f"exit status {got[1]} with -O, {reference[1]} plain"
+    a, b = reference[0].split("\n"), got[0].split("\n")
+    for n, (x, y) in enumerate(zip(a, b)):
+        if x != y:
+            return f"output line {n + 1}: {y!r} with -O, {x!r} plain"
+    return f"output of {len(b)} lines with -O, {len(a)} plain"
+
+
+def seed_range(text):
+    a, sep, b = text.partition(":")
+    if not sep or not a.isdigit() or not b.isdigit() or int(b) <= int(a):
+        raise argparse.ArgumentTypeError(f"--seeds takes A:B with A < B, not {text!r}")
+    return int(a), int(b)
+
+
+def positive(text):
+    try:
+        v = float(text)
+    except ValueError:
+        v = 0
+    if v <= 0:
+        raise argparse.ArgumentTypeError(f"a number above 0, not {text!r}")
+    return v
+
+
+def init(mivo):
+    global MIVO
+    MIVO = mivo
+
+
+def main():
+    ap = argparse.ArgumentParser(description="Random programs built plain and with mivo-dos -O, "
+                                             "run in bench/dosemu.py and compared.")
+    ap.add_argument("--mivo", default=str(ROOT / "build" / "mivo"), help="the compiler")
+    group = ap.add_mutually_exclusive_group(required=True)
+    group.add_argument("--seeds", type=seed_range, metavar="A:B", help="the seeds A to B-1")
+    group.add_argument("--seconds", type=positive, metavar="N",
+                       help="seeds from --first on until N seconds have passed")
+    ap.add_argument("--first", type=int, default=1, metavar="A",
+                    help="the first seed of --seconds (default 1)")
+    ap.add_argument("--jobs", type=int, default=1, metavar="J", help="programs at a time")
+    ap.add_argument("--keep", metavar="DIR", help="keep each failing program in DIR/seed-N")
+    ap.add_argument("-v", "--verbose", action="store_true", help="a line for each program")
+    o = ap.parse_args()
+    if o.jobs < 1:
+        ap.error("--jobs takes a number of 1 or more")
+    mivo = os.path.abspath(o.mivo)
+    if not os.access(mivo, os.X_OK):
+        sys.stderr.write(f"mivo-dos: {o.mivo}: no such compiler\n")
+        return 1
+    if o.keep:
+        os.makedirs(o.keep, exist_ok=True)
+    keep = os.path.abspath(o.keep) if o.keep else None
+    start = time.time()
+    deadline = start + o.seconds if o.seconds else None
+    seeds = range(*o.seeds) if o.seeds else None
+    programs = lines = 0
+    failures = []
+
+    def report(item):
+        nonlocal programs, lines
+        seed, n, message = item
+        programs += 1
+        lines += n
+        if message:
+            failures.append((seed, message))
+            print(f"seed {seed}: {message}", flush=True)
+        elif o.verbose:
+            print(f"seed {seed}: agrees ({n} lines)", flush=True)
+
+    init(mivo)
+    try:
+        with multiprocessing.Pool(o.jobs, initializer=init, initargs=(mivo,)) as pool:
+            if seeds is not None:
+                for item in pool.imap_unordered(check_one, [(s, keep) for s in seeds]):
+                    report(item)
+            else:
+                seed = o.first
+                pending = []
+                while time.time() < deadline or pending:
+                    while time.time() < deadline and len(pending) < 2 * o.jobs:
+                        pending.append(pool.apply_async(check_one, ((seed, keep),)))
+                        seed += 1
+                    pending[0].wait()
+                    report(pending.pop(0).get())
+    except KeyboardInterrupt:
+        sys.stderr.write("mivo-dos: differential test stopped\n")
+        return 1
+    took = time.time() - start
+    print(f"{programs} programs ({lines} lines of C), {len(failures)} differing, "
+          f"{took:.0f} s with {o.jobs} jobs")
+    print(f"{programs - len(failures)} passed, {len(failures)} failed")
+    return 1 if failures else 0
+
+
+def check_one(args):
+    return check(*args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
