@@ -26,8 +26,12 @@ ROOT = HERE.parents[2]
 sys.path.insert(0, str(ROOT))
 sys.path.insert(0, str(ROOT / "bench"))
 sys.path.insert(0, str(HERE))
-import dosemu  # noqa: E402
 import progen  # noqa: E402
+try:
+    import dosemu  # noqa: E402
+except ImportError:
+    sys.stderr.write("mivo-dos: the differential test needs python3-unicorn (bench/dosemu.py)\n")
+    sys.exit(1)
 from mivodos import optimize  # noqa: E402
 
 MIVO_DOS = ROOT / "mivodos" / "mivo-dos"
@@ -57,15 +61,26 @@ def run(com):
     return bytes(r.stdout).decode("latin-1"), r.status
 
 
+def program_file(work, options):
+    name = "".join(c if c.isalnum() else "_" for c in "".join(options))[:40]
+    return os.path.join(work, f"O{name}.COM")
+
+
 def outcome(src, work, options):
     """The run of src built with options, or the build's failure as the outcome."""
-    name = "".join(c if c.isalnum() else "_" for c in "".join(options))[:40]
-    com = os.path.join(work, f"O{name}.COM")
+    com = program_file(work, options)
     try:
         build(src, com, options)
     except BuildFailed as err:
         return f"build failed: {err}", None
     return run(com)
+
+
+def under_dosbox(com):
+    """(stdout, status) of the program run by mivo-dos run under DOSBox."""
+    p = subprocess.run([sys.executable, str(MIVO_DOS), "run", "--timeout", "60", com],
+                       capture_output=True, cwd=os.path.dirname(com))
+    return p.stdout.decode("latin-1"), p.returncode
 
 
 def bisect(src, work, reference):
@@ -80,8 +95,9 @@ def bisect(src, work, reference):
     return "together, agreeing without: " + (",".join(needed) or "(none)")
 
 
-def check(seed, keep=None):
-    """One seed: (seed, lines of C, None when it agreed, else a message)."""
+def check(seed, keep=None, dosbox=False):
+    """One seed: (seed, lines of C, None when it agreed, else a message). With dosbox, both
+    programs run under DOSBox too, which must give what the emulator gave."""
     text = progen.program(seed)
     lines = text.count("\n") + 1
     with tempfile.TemporaryDirectory(prefix="mivo-diff-") as work:
@@ -97,6 +113,12 @@ def check(seed, keep=None):
         if reference[1] is None:
             return seed, lines, f"the generated program does not run: {reference[0]}"
         got = outcome(src, work, ["-O"])
+        if got == reference and dosbox:
+            for com, emulated in ((plain, reference), (program_file(work, ["-O"]), got)):
+                real = under_dosbox(com)
+                if real != emulated:
+                    return seed, lines, (f"{os.path.basename(com)}: DOSBox and the emulator "
+                                         f"differ: {describe(real, emulated)}")
         if got == reference:
             return seed, lines, None
         message = describe(reference, got)
@@ -169,10 +191,15 @@ def main():
                     help="the first seed of --seconds (default 1)")
     ap.add_argument("--jobs", type=int, default=1, metavar="J", help="programs at a time")
     ap.add_argument("--keep", metavar="DIR", help="keep each failing program in DIR/seed-N")
+    ap.add_argument("--dosbox-every", type=int, default=0, metavar="N",
+                    help="run the programs of every seed divisible by N under DOSBox as well "
+                         "(mivo-dos run), which must agree with the emulator")
     ap.add_argument("-v", "--verbose", action="store_true", help="a line for each program")
     o = ap.parse_args()
     if o.jobs < 1:
         ap.error("--jobs takes a number of 1 or more")
+    if o.dosbox_every < 0:
+        ap.error("--dosbox-every takes a number of 0 (none) or more")
     mivo = os.path.abspath(o.mivo)
     if not os.access(mivo, os.X_OK):
         sys.stderr.write(f"mivo-dos: {o.mivo}: no such compiler\n")
@@ -185,6 +212,13 @@ def main():
     seeds = range(*o.seeds) if o.seeds else None
     programs = lines = 0
     failures = []
+    compared = []
+
+    def dosbox(seed):
+        on = o.dosbox_every > 0 and seed % o.dosbox_every == 0
+        if on:
+            compared.append(seed)
+        return on
 
     def report(item):
         nonlocal programs, lines
@@ -201,14 +235,14 @@ def main():
     try:
         with multiprocessing.Pool(o.jobs, initializer=init, initargs=(mivo,)) as pool:
             if seeds is not None:
-                for item in pool.imap_unordered(check_one, [(s, keep) for s in seeds]):
+                for item in pool.imap_unordered(check_one, [(s, keep, dosbox(s)) for s in seeds]):
                     report(item)
             else:
                 seed = o.first
                 pending = []
                 while time.time() < deadline or pending:
                     while time.time() < deadline and len(pending) < 2 * o.jobs:
-                        pending.append(pool.apply_async(check_one, ((seed, keep),)))
+                        pending.append(pool.apply_async(check_one, ((seed, keep, dosbox(seed)),)))
                         seed += 1
                     pending[0].wait()
                     report(pending.pop(0).get())
@@ -217,7 +251,7 @@ def main():
         return 1
     took = time.time() - start
     print(f"{programs} programs ({lines} lines of C), {len(failures)} differing, "
-          f"{took:.0f} s with {o.jobs} jobs")
+          f"{took:.0f} s with {o.jobs} jobs; {len(compared)} of them run under DOSBox too")
     print(f"{programs - len(failures)} passed, {len(failures)} failed")
     return 1 if failures else 0
 

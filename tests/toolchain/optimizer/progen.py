@@ -52,6 +52,7 @@ class Gen:
         self.garrays = [Var("ga", "int", 8), Var("gb", "unsigned", 8),
                         Var("gs", "char", 16), Var("gt", "uchar", 8)]
         self.funcs = []
+        self.fp = None  # the function that fp points at and its argument count
         self.scalars = []  # scalars in scope (globals, then the function's)
         self.arrays = []
         self.pointers = []
@@ -136,6 +137,12 @@ class Gen:
             self.calls_left -= 1
             f = r.choice(later)
             return f"{f.name}({self.arguments(f, depth)})"
+        if k < 0.62 and self.fp:
+            name, count = self.fp
+            if count is None:
+                count = r.randint(1, 4)
+            args = ", ".join(self.expr(depth) for _ in range(count))
+            return f"(*fp)({args})" if r.random() < 0.5 else f"fp({args})"
         if k < 0.7:
             n = r.randint(1, 5)
             return f"vsum({', '.join(self.expr(depth) for _ in range(n))})"
@@ -368,6 +375,7 @@ class Gen:
     def function(self, f):
         r = self.r
         self.func = f
+        self.fp = None  # set below, after the locals
         self.calls_left = 3
         params = [Var(f"p{n}", k) for n, k in enumerate(f.kinds)]
         locs = [Var("a", "int"), Var("b", "int"), Var("u", "unsigned"), Var("c", "char"),
@@ -390,6 +398,7 @@ class Gen:
         self.emit(1, "char lc[8];")
         self.emit(1, "int *q;")
         self.emit(1, "char *cp;")
+        self.emit(1, "int (*fp)();")
         scalar_params = [p for p in params if p.kind != "pint"]
         self.scalars = self.globals + scalar_params + locs
         self.arrays = self.garrays + larr
@@ -409,6 +418,19 @@ class Gen:
         pparams = [p for p in params if p.kind == "pint"]
         self.emit(1, f"q = {r.choice(['la', 'ga', 'gb'])} + {r.randint(0, 4)};")
         self.emit(1, f"cp = {r.choice(['lc', 'gs', 'gt'])} + {r.randint(0, 4)};")
+        # fp: the variable-count function, rec, or the last function when it takes no pointer
+        targets = [("vsum", None), ("rec", 2)]
+        last = self.funcs[-1]
+        if last is not f and "pint" not in last.kinds:
+            targets.append((last.name, last.nparams))
+        self.fp = None
+        name, count = r.choice(targets)
+        self.emit(1, f"fp = {name};")
+        if name == "rec":
+            count = None  # rec's first argument must stay small: called as rec below
+            name = "vsum"
+            self.lines[-1] = "  fp = vsum;"
+        self.fp = (name, count)
         self.pointers = ptrs + pparams
         self.block(1, 5)
         self.lines.append("done:")
@@ -446,6 +468,7 @@ class Gen:
         # main: calls each function, prints the globals, returns a status
         main = Func(0, [])
         self.func = main
+        self.fp = None
         self.scalars = list(self.globals)
         self.arrays = list(self.garrays)
         self.pointers = []
