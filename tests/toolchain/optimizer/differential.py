@@ -15,6 +15,7 @@ import argparse
 import multiprocessing
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -175,8 +176,16 @@ def positive(text):
 
 
 def init(mivo):
+    """A worker's start: the compiler; Ctrl-C and SIGTERM are for the parent, which ends the
+    workers."""
     global MIVO
     MIVO = mivo
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+    signal.signal(signal.SIGTERM, signal.SIG_DFL)
+
+
+def stop(signum, frame):
+    raise KeyboardInterrupt
 
 
 def main():
@@ -231,7 +240,15 @@ def main():
         elif o.verbose:
             print(f"seed {seed}: agrees ({n} lines)", flush=True)
 
-    init(mivo)
+    missing = [t for t in ["nasm"] + (["dosbox"] if o.dosbox_every else [])
+               if shutil.which(t) is None]
+    if missing:
+        ci = os.environ.get("CI") == "true"
+        sys.stderr.write(f"mivo-dos: the differential test needs {', '.join(missing)}\n")
+        return 1 if ci else 77
+    global MIVO
+    MIVO = mivo
+    signal.signal(signal.SIGTERM, stop)
     try:
         with multiprocessing.Pool(o.jobs, initializer=init, initargs=(mivo,)) as pool:
             if seeds is not None:
