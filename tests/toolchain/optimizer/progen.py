@@ -296,7 +296,7 @@ class Gen:
             if c:
                 self.emit(ind, c)
                 word = "break;"
-                if self.depth_loop and not self.in_switch and r.random() < 0.5:
+                if self.depth_loop and r.random() < 0.5:
                     word = "continue;"
                 self.emit(ind + 1, word)
             return
@@ -306,8 +306,21 @@ class Gen:
                 self.emit(ind, c)
                 self.emit(ind + 1, "goto done;")
             return
-        if k < 0.93:
+        if k < 0.91:
             return self.show(ind)
+        if k < 0.94:
+            c = self.short(lambda: f"if ({self.cond(2)}) return {self.expr(2)};")
+            if c:
+                self.emit(ind, c)
+            return
+        if k < 0.97:
+            # AX after a store as an #asm block reads it: the pass must keep it
+            v = self.scalar(writable=True)
+            s = self.short(lambda: f"{v} = {self.expr(2)};")
+            if s:
+                self.emit(ind, s)
+                self.lines += ["#asm", " MOV _gx,AX", "#endasm"]
+            return
         return self.assign(ind)
 
     def loop(self, ind, budget):
@@ -399,6 +412,10 @@ class Gen:
         self.emit(1, "int *q;")
         self.emit(1, "char *cp;")
         self.emit(1, "int (*fp)();")
+        if r.random() < 0.3:
+            # the count of arguments in CL, read by #asm first thing: the caller's MOV CL,n
+            # must stay
+            self.lines += ["#asm", " MOV BYTE PTR _gn,CL", "#endasm"]
         scalar_params = [p for p in params if p.kind != "pint"]
         self.scalars = self.globals + scalar_params + locs
         self.arrays = self.garrays + larr
@@ -448,6 +465,8 @@ class Gen:
         out.append("unsigned gu = %d, gv;" % r.randint(0, 65535))
         out.append("char gc = %d;" % r.randint(-128, 127))
         out.append("unsigned char guc = %d;" % r.randint(0, 255))
+        out.append("int gx;")
+        out.append("char gn;")
         out.append("int ga[8] = {%s};" % ", ".join(str(r.randint(-500, 500)) for _ in range(8)))
         out.append("unsigned gb[8];")
         out.append("char gs[16] = \"%s\";" % "".join(r.choice("abcdefgh") for _ in range(r.randint(0, 7))))
@@ -484,6 +503,7 @@ class Gen:
                 line = f"  t = t * 31 + {f.name}({self.arguments(f, 0)});"
             out.append(line)
             out.append(f"  printf(\"{f.name} %d %d %d %d %u %u %d %u\\n\", t, g0, g1, g2, gu, gv, gc, guc);")
+            out.append("  printf(\"%d %d\\n\", gx, gn);")
         out += ["  for (i = 0; i < 8; i++)",
                 "    printf(\"%d %u %d %u \", ga[i], gb[i], gs[i], gt[i]);",
                 "  printf(\"\\n%s %d\\n\", gs, t);",
