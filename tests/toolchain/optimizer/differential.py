@@ -146,6 +146,37 @@ def check(seed, keep=None, dosbox=False):
         return seed, lines, message
 
 
+def rule_counts(seed):
+    """How often each rule rewrites the program of seed (the C library's functions taken as
+    readers of CL, so argc's count is a lower bound)."""
+    from mivodos import optrules
+    counts = {}
+
+    def counted(name, rule):
+        def run_rule(f, ctx):
+            done = rule(f, ctx)
+            if done:
+                counts[name] = counts.get(name, 0) + 1
+            return done
+        return run_rule
+
+    with tempfile.TemporaryDirectory(prefix="mivo-diff-") as work:
+        src = os.path.join(work, "prog.c")
+        with open(src, "w") as f:
+            f.write(progen.program(seed))
+        build(src, os.path.join(work, "PROG.COM"), [], keep=os.path.join(work, "asm"))
+        with open(os.path.join(work, "asm", "PROG.ASM"), newline="") as f:
+            text = f.read()
+    saved = dict(optrules.RULES)
+    try:
+        for name, rule in saved.items():
+            optrules.RULES[name] = counted(name, rule)
+        optimize.optimize_text(text)
+    finally:
+        optrules.RULES.update(saved)
+    return counts
+
+
 def describe(reference, got):
     if got[1] is None:
         return got[0]
@@ -203,6 +234,8 @@ def main():
     ap.add_argument("--dosbox-every", type=int, default=0, metavar="N",
                     help="run the programs of every seed divisible by N under DOSBox as well "
                          "(mivo-dos run), which must agree with the emulator")
+    ap.add_argument("--rule-counts", action="store_true",
+                    help="compare nothing: count the rewrites of each rule over the programs")
     ap.add_argument("-v", "--verbose", action="store_true", help="a line for each program")
     o = ap.parse_args()
     if o.jobs < 1:
@@ -249,6 +282,8 @@ def main():
     global MIVO
     MIVO = mivo
     signal.signal(signal.SIGTERM, stop)
+    if o.rule_counts:
+        return show_rule_counts(o, seeds if seeds is not None else range(o.first, o.first + 100))
     try:
         with multiprocessing.Pool(o.jobs, initializer=init, initargs=(mivo,)) as pool:
             if seeds is not None:
@@ -271,6 +306,26 @@ def main():
           f"{took:.0f} s with {o.jobs} jobs; {len(compared)} of them run under DOSBox too")
     print(f"{programs - len(failures)} passed, {len(failures)} failed")
     return 1 if failures else 0
+
+
+def show_rule_counts(o, seeds):
+    total, programs = {}, {}
+    try:
+        with multiprocessing.Pool(o.jobs, initializer=init, initargs=(MIVO,)) as pool:
+            for counts in pool.imap_unordered(rule_counts, seeds):
+                for name, n in counts.items():
+                    total[name] = total.get(name, 0) + n
+                    programs[name] = programs.get(name, 0) + 1
+    except BuildFailed as err:
+        sys.stderr.write(f"mivo-dos: {err}\n")
+        return 1
+    except KeyboardInterrupt:
+        sys.stderr.write("mivo-dos: differential test stopped\n")
+        return 1
+    print(f"rewrites of each rule over {len(seeds)} programs (and in how many of them):")
+    for name in optimize.rule_names():
+        print(f"  {name:10} {total.get(name, 0):7} {programs.get(name, 0):5}")
+    return 0
 
 
 def check_one(args):
