@@ -151,10 +151,29 @@ class Gen:
         if k < 0.86:
             return r.choice(["strlen(gs)", "strlen(gs + 2)", "strcmp(gs, \"ab\")",
                              "strcmp(gs + 1, gs)", "memcmp(ga, gb, 6)"])
-        if k < 0.93:
+        if k < 0.9:
             n = r.randint(0, 14)
             return f"memcpy({r.choice(['ga', 'gb', 'gt'])}, {r.choice(['ga', 'gb', 'gt'])}, {n})"
+        if k < 0.97:
+            return self.library(depth)
         return f"strlen(gs + (({self.expr(depth)}) & 7))"
+
+    def library(self, depth):
+        """A call of the C library (built with -O too): formatting into gbuf and reading it
+        back, the character classes, rand, qsort with a compiled comparison."""
+        r = self.r
+        e = self.expr(depth)
+        words = [a.name for a in self.arrays if a.kind in ("int", "unsigned")]
+        return r.choice([
+            f"sprintf(gbuf, \"%d:%x:%u\", {e}, {self.expr(depth)}, {self.expr(depth)})",
+            f"snprintf(gbuf, 9, \"[%5d]%c\", {e}, 'a' + (({self.expr(depth)}) & 15))",
+            "atoi(gbuf)", "atoi(gbuf + 1)", "strlen(gbuf)", "sscanf(gbuf, \"%d\", &gx)",
+            f"abs({e})", f"isdigit(({e}) & 127)", f"isalpha(({e}) & 127)",
+            f"isspace(({e}) & 127)", "(rand() & 1023)",
+            f"(strchr(gs, {e}) != 0)", "(strcpy(gbuf, gs), strlen(gbuf))",
+            f"(memset(gt, {e}, ({self.expr(depth)}) & 7), gt[1])",
+            f"(qsort({r.choice(words)}, 8, 2, cmpw), {r.choice(words)}[{r.randrange(8)}])",
+            f"putchar('a' + (({e}) & 15))"])
 
     def arguments(self, f, depth):
         """The arguments of a call of f: a pointer parameter gets an address in an array."""
@@ -466,6 +485,7 @@ class Gen:
         out.append("char gc = %d;" % r.randint(-128, 127))
         out.append("unsigned char guc = %d;" % r.randint(0, 255))
         out.append("int gx;")
+        out.append("char gbuf[48];")
         out.append("char gn;")
         out.append("int ga[8] = {%s};" % ", ".join(str(r.randint(-500, 500)) for _ in range(8)))
         out.append("unsigned gb[8];")
@@ -476,6 +496,8 @@ class Gen:
         out += ["vsum(last)", "int last;", "{", "  int n, t, *ap;", "  n = MIVOARGC();",
                 "  ap = &last + n - 1;", "  t = n * 1000;", "  while (n-- > 0) {",
                 "    t = t * 3 + *ap;", "    ap--;", "  }", "  return t;", "}", ""]
+        # cmpw: qsort's comparison of two words
+        out += ["cmpw(x, y)", "int *x, *y;", "{", "  return (*x > *y) - (*x < *y);", "}", ""]
         # rec: bounded recursion (depth <= 7)
         out += ["rec(n, x)", "int n, x;", "{", "  if (n <= 0)", "    return x;",
                 "  return rec(n - 1, x * 5 + n) - (x >> 3);", "}", ""]
@@ -506,7 +528,7 @@ class Gen:
             out.append("  printf(\"%d %d\\n\", gx, gn);")
         out += ["  for (i = 0; i < 8; i++)",
                 "    printf(\"%d %u %d %u \", ga[i], gb[i], gs[i], gt[i]);",
-                "  printf(\"\\n%s %d\\n\", gs, t);",
+                "  printf(\"\\n%s %d [%s]\\n\", gs, t, gbuf);",
                 "  exit(t & 127);", "}", ""]
         # main's functions are defined after it: mivo needs no declaration
         return "\n".join(out)
