@@ -333,9 +333,12 @@ class Gen:
                 self.emit(ind, c)
             return
         if k < 0.97:
-            # AX after a store as an #asm block reads it: the pass must keep it
+            # AX after a store as an #asm block reads it: the pass must keep it. The value
+            # is one mivo computes in AX (an addition to a variable): a constant is stored
+            # straight, and AX would keep what it held before, maybe the address of a
+            # function, which -O moves
             v = self.scalar(writable=True)
-            s = self.short(lambda: f"{v} = {self.expr(2)};")
+            s = self.short(lambda: f"{v} = {self.scalar()} + ({self.expr(2)});")
             if s:
                 self.emit(ind, s)
                 self.lines += ["#asm", " MOV _gx,AX", "#endasm"]
