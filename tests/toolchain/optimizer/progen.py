@@ -7,7 +7,8 @@ array, every shift count is 0..15, every loop has a fixed bound on a counter the
 write, recursion has a bounded depth, every local is assigned before it is read and the char
 buffers that the string functions read keep their terminating 0. The order in which mivo
 evaluates an expression is its own and the same with and without -O, so an expression may
-assign what it also reads.
+assign what it also reads. No address reaches the output: -O moves code, and data too when it
+removes the last call of a library module (the module is then not linked).
 
 What it stresses are the forms the rules of -O rewrite: comparisons of every kind, signed and
 unsigned, as branch conditions and as values; dense and sparse switches; constants at the
@@ -153,7 +154,10 @@ class Gen:
                              "strcmp(gs + 1, gs)", "memcmp(ga, gb, 6)"])
         if k < 0.9:
             n = r.randint(0, 14)
-            return f"memcpy({r.choice(['ga', 'gb', 'gt'])}, {r.choice(['ga', 'gb', 'gt'])}, {n})"
+            # memcpy's value is an address, which moves when -O leaves a module of the
+            # library out (its data with it): an element is the value
+            dst = r.choice(['ga', 'gb', 'gt'])
+            return f"(memcpy({dst}, {r.choice(['ga', 'gb', 'gt'])}, {n}), {dst}[{r.randrange(8)}])"
         if k < 0.97:
             return self.library(depth)
         return f"strlen(gs + (({self.expr(depth)}) & 7))"
