@@ -4,11 +4,14 @@ program plain and with -O, both run in the counting emulator bench/dosemu.py; th
 exit status must be the same. A program that differs is bisected to the rules of the pass
 (-O=RULE alone, then -O=-RULE) and reported with its seed.
 
-    differential.py [--mivo BIN] (--seeds A:B | --seconds N) [--jobs J] [--keep DIR]
+    differential.py [--mivo BIN] (--seeds A:B | --seconds N [--first A]) [--jobs J]
+                    [--keep DIR] [--dosbox-every N] [--rule-counts] [-v]
 
 --seeds A:B runs the seeds A to B-1; --seconds N runs seeds from A (default 1) until N seconds
 have passed. With --keep DIR each failing program's source, its assembly (NAME.ASM, NAME-O.ASM)
-and both programs are kept in DIR/seed-N. Status 0 when every program agreed, 1 when one did
+and both programs are kept in DIR/seed-N. --dosbox-every N runs the programs of every seed
+divisible by N under DOSBox too (mivo-dos run), which must give what the emulator gave.
+--rule-counts compares nothing and shows how often each rule rewrote the programs. Status 0 when every program agreed, 1 when one did
 not (or a build failed), 2 for a usage error."""
 
 import argparse
