@@ -176,7 +176,7 @@ def program_cl_free(opts, layout, mivo, asm_files):
     for a in asm_files:
         try:
             with open(a, encoding="latin-1") as f:
-                names -= set(re.findall(r"^\s*PUBLIC\s+([^\s;]+)", f.read(), re.M | re.I))
+                names -= defined_names(f.read())
         except OSError:
             pass
     return names - optimize.LIBRARY_CL_READERS
@@ -226,9 +226,11 @@ class Compiled:
         self.module, self.headers, self.nasm = module, headers, nasm
 
 
-def compile_source(source, opts, layout, mivo, work, exe, log):
+def compile_source(source, opts, layout, mivo, work, exe, log, cl_free=None):
     """Compiles a C file (a mivo run of its own) or assembles an .asm file into an object in
-    the work folder. The errors are written to standard error and ReportedError raised."""
+    the work folder. The errors are written to standard error and ReportedError raised.
+    cl_free: for -O, the external functions taken as not reading CL (program_cl_free's
+    when None)."""
     if is_asm(source):
         obj = work.object_path(source)
         try:
@@ -239,6 +241,20 @@ def compile_source(source, opts, layout, mivo, work, exe, log):
             text = f.read().decode("latin-1")
         nasm = os.path.splitext(obj)[0] + ".nasm"
         return Compiled(Module(obj, source, text, names=[nasm]), [], nasm)
+    return finish_c(run_mivo(source, opts, mivo, layout, work, log), opts, layout, mivo,
+                    work, exe, log, cl_free)
+
+
+class MivoRun:
+    """A C file that mivo has compiled: source, program (compile.Program), asm (its
+    assembly's file)."""
+
+    def __init__(self, source, program, asm):
+        self.source, self.program, self.asm = source, program, asm
+
+
+def run_mivo(source, opts, mivo, layout, work, log):
+    """The mivo run of a C file, into NAME.ASM in the work folder."""
     asm = work.asm_path(source)
     mivo_options = (["-no"] if opts.no_optimize else []) + \
                    ([f"-l{opts.listing}"] if opts.listing is not None else [])
@@ -254,14 +270,23 @@ def compile_source(source, opts, layout, mivo, work, exe, log):
         raise
     if log and program.banner:
         log(program.banner.rstrip("\n"), raw=True)
+    return MivoRun(source, program, asm)
+
+
+def finish_c(run, opts, layout, mivo, work, exe, log, cl_free=None):
+    """A compiled C file's object: its assembly (through -O's pass when asked) assembled."""
+    source, program, asm = run.source, run.program, run.asm
     obj = work.object_path(asm)
     rules = getattr(opts, "rules", None)
     source_asm = asm
     if rules is not None:
-        if work.cl_free is None:
-            work.cl_free = program_cl_free(opts, layout, mivo,
-                                           [s for s in opts.sources if is_asm(s)])
-        source_asm = optimized(asm, rules, work.cl_free, log)
+        if cl_free is None:
+            if work.cl_free is None:
+                work.cl_free = program_cl_free(opts, layout, mivo,
+                                               [s for s in opts.sources if is_asm(s)])
+            cl_free = work.cl_free
+        source_asm = optimized(asm, rules, cl_free, log)
+    record = getattr(opts, "record", None)
     if record:
         record(source, program, source_asm)
     try:
@@ -275,14 +300,48 @@ def compile_source(source, opts, layout, mivo, work, exe, log):
     return Compiled(module, program.layout.files_read(), nasm)
 
 
+def defined_names(text):
+    """The names an assembly text makes PUBLIC."""
+    return set(re.findall(r"^\s*PUBLIC\s+([^\s;]+)", text, re.M | re.I))
+
+
+def external_names(text):
+    """The names an assembly text declares EXTRN."""
+    return set(re.findall(r"^\s*EXTRN\s+([^\s:;,]+)", text, re.M | re.I))
+
+
 def take_object(path, library_id, work):
     """An object of an earlier build -c, checked (objects.ObjectFile), copied into the work
     folder (where every object has a name that each tool takes)."""
     found = ObjectFile(path, library_id)
     obj = work.object_path(path)
     shutil.copyfile(path, obj)
-    return Module(obj, found.source, found.asm_text,
-                  found.places if found.kind == "c" else None, names=[found.nasm])
+    module = Module(obj, found.source, found.asm_text,
+                    found.places if found.kind == "c" else None, names=[found.nasm])
+    module.assumes = found.assumes
+    module.path = path
+    return module
+
+
+def check_assumptions(modules):
+    """An object of build -c -O took some external functions for the C library's, which do
+    not read CL (their callers' MOV CL,n gone): refused when another module of the program
+    defines one of them that reads CL (any function of an .asm module may)."""
+    defined = []
+    for m in modules:
+        names = defined_names(m.asm_text)
+        if m.places is not None:  # a C module: only its functions that read CL matter
+            names &= optimize.cl_readers(m.asm_text)
+        defined.append((m, names))
+    for m in modules:
+        for name in sorted(getattr(m, "assumes", ())):
+            other = next((o for o, names in defined if o is not m and name in names), None)
+            if other is not None:
+                raise BuildError(
+                    f"{m.path}: compiled with -O, which took {name[1:]} for the C library's "
+                    f"function, but {getattr(other, 'path', other.label)} defines it: "
+                    f"compile {m.label} again "
+                    "without -O, or build it with the program's other files in one command")
 
 
 def headers_for_rule(opts, layout, headers):
@@ -359,8 +418,11 @@ def compile_only(opts, layout, log):
             refuse_overwrite(target, f"-o {target}" if opts.output else target,
                              compiled.headers, "a header the source includes")
             module = compiled.module
+            assumes = ()
+            if getattr(opts, "rules", None) is not None and module.places is not None:
+                assumes = external_names(module.asm_text) & (work.cl_free or set())
             data = marker(source, "c" if module.places is not None else "asm", library_id,
-                          module.asm_text, module.places, compiled.nasm)
+                          module.asm_text, module.places, compiled.nasm, assumes)
             marked = os.path.splitext(module.obj)[0] + "-marked.o"
             add_marker(module.obj, marked, data, folder)
             with open(marked, "rb") as f:
@@ -420,19 +482,55 @@ def build(opts, layout, log=None):
     work = Work(folder)
     try:
         modules, headers, failed = [], [], False
+        # With -O, every C file is compiled before any is optimized: a function of the
+        # program's own that has a C library function's name is then known to all of them.
+        whole = getattr(opts, "rules", None) is not None and len(opts.sources) > 1
+        pending = []  # with whole: (index in modules, MivoRun)
+        found = []  # (index in modules, headers): the headers in the order of the sources
         for source in opts.sources:
             try:
                 if is_object(source):
                     modules.append(take_object(source, library_id, work))
                     continue
+                if whole and not is_asm(source):
+                    pending.append((len(modules), run_mivo(source, opts, mivo, layout, work,
+                                                           log)))
+                    modules.append(None)
+                    continue
                 compiled = compile_source(source, opts, layout, mivo, work, exe, log)
             except ReportedError:
                 failed = True  # the errors of the other files are shown too
                 continue
+            found.append((len(modules), compiled.headers))
             modules.append(compiled.module)
-            headers += [h for h in compiled.headers if h not in headers]
         if failed:
             raise ReportedError()
+        if pending:
+            cl_free = program_cl_free(opts, layout, mivo, [s for s in opts.sources
+                                                           if is_asm(s)])
+            for m in modules:  # any function of an .asm module may read CL
+                if m is None:
+                    continue
+                names = defined_names(m.asm_text)
+                if m.places is not None:
+                    names &= optimize.cl_readers(m.asm_text)
+                cl_free -= names
+            for _, run in pending:
+                text = run.program.asm_text
+                cl_free -= defined_names(text) & optimize.cl_readers(text)
+            for index, run in pending:
+                try:
+                    compiled = finish_c(run, opts, layout, mivo, work, exe, log, cl_free)
+                except ReportedError:
+                    failed = True
+                    continue
+                modules[index] = compiled.module
+                found.append((index, compiled.headers))
+            if failed:
+                raise ReportedError()
+        for _, names in sorted(found, key=lambda f: f[0]):
+            headers += [h for h in names if h not in headers]
+        check_assumptions(modules)
         refuse_overwrite(out, f"-o {out}", headers, "a header the program includes")
         if map_path is not None:
             refuse_overwrite(map_path, "--map", headers, "a header the program includes")

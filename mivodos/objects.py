@@ -25,12 +25,14 @@ MAGIC = b"mivo-dos object\n"
 FORMAT = 1
 
 
-def marker(source, kind, library_id, asm_text, places, nasm):
+def marker(source, kind, library_id, asm_text, places, nasm, assumes=()):
     """The bytes of the marker section. places: {assembly name: {"use": line, "def": line}}
     with each line [file name, number, text, code view] or None; nasm: the name of the file
-    assembled (ld names the object by it in its messages)."""
+    assembled (ld names the object by it in its messages); assumes: the external functions
+    that -O took for the C library's, which do not read CL."""
     info = {"format": FORMAT, "mivo-dos": VERSION, "library": library_id, "source": source,
-            "kind": kind, "asm": asm_text, "places": places, "nasm": nasm}
+            "kind": kind, "asm": asm_text, "places": places, "nasm": nasm,
+            "assumes": sorted(assumes)}
     return MAGIC + zlib.compress(json.dumps(info).encode("utf-8", "surrogateescape"), 6)
 
 
@@ -69,7 +71,7 @@ def elf_section(data, name):
 
 class ObjectFile:
     """A mivo-dos object named on the command line, read and checked: source (its C or .asm
-    file as named when compiled), kind ("c" or "asm"), asm_text, places, nasm."""
+    file as named when compiled), kind ("c" or "asm"), asm_text, places, nasm, assumes."""
 
     def __init__(self, path, library_id):
         self.path = path
@@ -105,6 +107,7 @@ class ObjectFile:
         self.asm_text = info.get("asm", "")
         self.places = info.get("places") or {}
         self.nasm = info.get("nasm", "")
+        self.assumes = set(info.get("assumes") or ())
 
 
 def make_rule_word(name):

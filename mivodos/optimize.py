@@ -693,6 +693,20 @@ def optimize_text(text, rules=None, cl_free=()):
     return newline.join(ln.text for ln in out)
 
 
+def cl_readers(text):
+    """The functions of a module (mivo's assembly text) that read CL at their entry, as the
+    argc rule finds them; a function the pass does not understand counts as one."""
+    lines = [Line(t) for t in text.replace("\r\n", "\n").split("\n")]
+    ctx = Context(set(rule_names()), (), text)
+    pieces = split_module(lines)
+    functions = [Function(p, ctx) for kind, p in pieces if kind == "fn" and understood(p)]
+    for kind, p in pieces:
+        if kind == "fn" and not understood(p):
+            ctx.local_reads_cl[p[0].name] = True
+    settle_cl(functions, ctx)
+    return {name for name, reads in ctx.local_reads_cl.items() if reads}
+
+
 def settle_cl(functions, ctx):
     """Which functions of the module read CL at their entry: at first all of them; a function
     is then found not to when CL is dead at its label, until nothing changes."""

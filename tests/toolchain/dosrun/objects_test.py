@@ -306,5 +306,38 @@ class ObjectsTest(unittest.TestCase):
                     os.remove(os.path.join(self.dir, name))
 
 
+    def test_a_function_of_the_program_with_a_library_name_under_O(self):
+        # -O drops MOV CL,n before calls of the C library's functions that do not read the
+        # count; a function of the program's own with such a name may read it.
+        self.write("a.c", 'main()\n{\n    printf("%d %d\\n", strlen("abc"), '
+                          'strlen("abc", 7));\n}\n')
+        self.write("counts.c", "strlen(last) int last;\n{\n    return MIVOARGC() * 10;\n}\n")
+        self.write("five.c", "strlen(s) char *s;\n{\n    return 5;\n}\n")
+        proc = self.mivo_dos("build", "-c", "-o", "counts.o", "counts.c")
+        self.assertEqual((proc.returncode, proc.stderr), (0, b""))
+        for args, out in ((["a.c", "counts.c"], b"10 20\r\n"),
+                          (["counts.c", "a.c"], b"10 20\r\n"),
+                          (["a.c", "counts.o"], b"10 20\r\n"),
+                          (["a.c", "five.c"], b"5 5\r\n")):
+            with self.subTest(args=args):
+                proc = self.mivo_dos("run", "-O", *args)
+                self.assertEqual((proc.returncode, proc.stdout, proc.stderr), (0, out, b""))
+        # An object of build -c -O was made without the program's other files: a function
+        # of theirs that reads the count is refused, one that does not is taken.
+        proc = self.mivo_dos("build", "-c", "-O", "a.c")
+        self.assertEqual((proc.returncode, proc.stderr), (0, b""))
+        proc = self.mivo_dos("run", "a.o", "five.c")
+        self.assertEqual((proc.returncode, proc.stdout, proc.stderr), (0, b"5 5\r\n", b""))
+        for others in (["counts.c"], ["counts.o"]):
+            with self.subTest(others=others):
+                proc = self.mivo_dos("build", "a.o", *others)
+                self.assertEqual(proc.returncode, 1)
+                self.assertEqual(proc.stderr.decode(),
+                                 "mivo-dos: a.o: compiled with -O, which took strlen for the "
+                                 f"C library's function, but {others[0]} defines it: compile "
+                                 "a.c again without -O, or build it with the program's other "
+                                 "files in one command\n")
+
+
 if __name__ == "__main__":
     sys.exit(with_mivo.main(sys.modules[__name__], NEEDED, "the tests of objects"))
