@@ -503,9 +503,7 @@ def build(opts, layout, log=None):
                 continue
             found.append((len(modules), compiled.headers))
             modules.append(compiled.module)
-        if failed:
-            raise ReportedError()
-        if pending:
+        if pending:  # also after a failed file: the others' errors and records are made
             cl_free = program_cl_free(opts, layout, mivo, [s for s in opts.sources
                                                            if is_asm(s)])
             for m in modules:  # any function of an .asm module may read CL
@@ -526,8 +524,8 @@ def build(opts, layout, log=None):
                     continue
                 modules[index] = compiled.module
                 found.append((index, compiled.headers))
-            if failed:
-                raise ReportedError()
+        if failed:
+            raise ReportedError()
         for _, names in sorted(found, key=lambda f: f[0]):
             headers += [h for h in names if h not in headers]
         check_assumptions(modules)
