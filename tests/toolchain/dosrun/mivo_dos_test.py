@@ -1036,9 +1036,11 @@ class MivoDosTest(unittest.TestCase):
 
     def test_signal_in_the_first_moments(self):
         # A stop signal while mivo-dos starts (its modules loading), builds or starts
-        # DOSBox: no traceback, the status of the signal (128 + N, or killed by it before
-        # Python is up), no DOSBox and no folder left. Python runs with -S: the site
-        # packages' start-up comes before the first line of mivo-dos and is not its own.
+        # DOSBox: no traceback, the status of the signal (128 + N), no DOSBox and no folder
+        # left. Python's own start-up comes before the first line of mivo-dos and is not
+        # its own (a signal there can stop Python anywhere, even be lost): the signals are
+        # blocked until mivo-dos takes them, so that one sent early waits for it. Python
+        # runs with -S to keep that start-up short.
         self.write("loop.c", LOOP_C)
         tmp = os.path.join(self.dir, "tmp")
         os.mkdir(tmp)
@@ -1050,7 +1052,9 @@ class MivoDosTest(unittest.TestCase):
                                              MIVO, "loop.c"], cwd=self.dir,
                                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                             stderr=subprocess.PIPE,
-                                            env=dict(os.environ, TMPDIR=tmp))
+                                            env=dict(os.environ, TMPDIR=tmp),
+                                            preexec_fn=lambda: signal.pthread_sigmask(
+                                                signal.SIG_BLOCK, (signal.SIGINT, signal.SIGTERM)))
                     time.sleep(delay / 1000)
                     proc.send_signal(signum)
                     try:
