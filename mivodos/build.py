@@ -326,22 +326,26 @@ def take_object(path, library_id, work):
 def check_assumptions(modules):
     """An object of build -c -O took some external functions for the C library's, which do
     not read CL (their callers' MOV CL,n gone): refused when another module of the program
-    defines one of them that reads CL (any function of an .asm module may)."""
-    defined = []
-    for m in modules:
-        names = defined_names(m.asm_text)
-        if m.places is not None:  # a C module: only its functions that read CL matter
-            names &= optimize.cl_readers(m.asm_text)
-        defined.append((m, names))
+    defines one of them that reads CL."""
     for m in modules:
         for name in sorted(getattr(m, "assumes", ())):
-            other = next((o for o, names in defined if o is not m and name in names), None)
+            other = next((o for o in modules if o is not m and name in own_cl_readers(o)),
+                         None)
             if other is not None:
                 raise BuildError(
                     f"{m.path}: compiled with -O, which took {name[1:]} for the C library's "
                     f"function, but {getattr(other, 'path', other.label)} defines it: "
                     f"compile {m.label} again "
                     "without -O, or build it with the program's other files in one command")
+
+
+def own_cl_readers(module):
+    """The functions a module of the program defines that may read CL at their entry: those
+    the pass finds so in a C module, every one of an .asm module."""
+    names = defined_names(module.asm_text)
+    if module.places is not None:
+        names &= optimize.cl_readers(module.asm_text)
+    return names
 
 
 def headers_for_rule(opts, layout, headers):
@@ -506,13 +510,9 @@ def build(opts, layout, log=None):
         if pending:  # also after a failed file: the others' errors and records are made
             cl_free = program_cl_free(opts, layout, mivo, [s for s in opts.sources
                                                            if is_asm(s)])
-            for m in modules:  # any function of an .asm module may read CL
-                if m is None:
-                    continue
-                names = defined_names(m.asm_text)
-                if m.places is not None:
-                    names &= optimize.cl_readers(m.asm_text)
-                cl_free -= names
+            for m in modules:
+                if m is not None:
+                    cl_free -= own_cl_readers(m)
             for _, run in pending:
                 text = run.program.asm_text
                 cl_free -= defined_names(text) & optimize.cl_readers(text)

@@ -93,27 +93,10 @@ def optimized_places(text, places, rules, cl_free):
     """The optimizing pass over text (as optimize.optimize_text) with each line's place
     carried along: a line the pass kept keeps its place, a line it wrote takes the place
     of the line before it. Returns (lines, places)."""
-    from .optrules import apply_rules
     newline = "\r\n" if "\r\n" in text else "\n"
-    raw = text.split(newline)
-    lines = [optimize.Line(t) for t in raw]
+    lines = [optimize.Line(t) for t in text.split(newline)]
     origin = {id(ln): (places[i] if i < len(places) else None) for i, ln in enumerate(lines)}
-    ctx = optimize.Context(set(rules), cl_free, text)
-    pieces = optimize.split_module(lines)
-    ctx.count_names(pieces)
-    functions = [optimize.Function(p, ctx) for kind, p in pieces
-                 if kind == "fn" and optimize.understood(p)]
-    for kind, p in pieces:
-        if kind == "fn" and not optimize.understood(p):
-            ctx.local_reads_cl[p[0].name] = True
-    optimize.settle_cl(functions, ctx)
-    done = {}
-    for f in functions:
-        apply_rules(f, ctx)
-        done[id(f.lines[0])] = f.lines
-    out = []
-    for kind, p in pieces:
-        out += done.get(id(p[0]), p) if kind == "fn" else p
+    out = optimize.rewrite(lines, set(rules), cl_free, text)
     result, last = [], None
     for ln in out:
         last = origin.get(id(ln), last)

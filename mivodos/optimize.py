@@ -670,19 +670,18 @@ def parse_rules(text):
 def optimize_text(text, rules=None, cl_free=()):
     """The module's assembly text rewritten by the rules (every rule when rules is None).
     cl_free: external functions known not to read CL (the C library's, less its readers)."""
-    from .optrules import apply_rules
     rules = set(rule_names()) if rules is None else set(rules)
     newline = "\r\n" if "\r\n" in text else "\n"
-    raw_lines = text.split(newline)
-    lines = [Line(t) for t in raw_lines]
+    lines = [Line(t) for t in text.split(newline)]
+    return newline.join(ln.text for ln in rewrite(lines, rules, cl_free, text))
+
+
+def rewrite(lines, rules, cl_free, text):
+    """The module's lines (Line objects of text) after the rules: the lines kept are the
+    same objects."""
+    from .optrules import apply_rules
     ctx = Context(rules, cl_free, text)
-    pieces = split_module(lines)
-    ctx.count_names(pieces)
-    functions = [Function(p, ctx) for kind, p in pieces if kind == "fn" and understood(p)]
-    for kind, p in pieces:
-        if kind == "fn" and not understood(p):
-            ctx.local_reads_cl[p[0].name] = True
-    settle_cl(functions, ctx)
+    pieces, functions = settled(lines, ctx)
     done = {}
     for f in functions:
         apply_rules(f, ctx)
@@ -690,20 +689,29 @@ def optimize_text(text, rules=None, cl_free=()):
     out = []
     for kind, p in pieces:
         out += done.get(id(p[0]), p) if kind == "fn" else p
-    return newline.join(ln.text for ln in out)
+    return out
 
 
-def cl_readers(text):
-    """The functions of a module (mivo's assembly text) that read CL at their entry, as the
-    argc rule finds them; a function the pass does not understand counts as one."""
-    lines = [Line(t) for t in text.replace("\r\n", "\n").split("\n")]
-    ctx = Context(set(rule_names()), (), text)
+def settled(lines, ctx):
+    """The module's pieces and the functions the pass understands, with ctx knowing which
+    functions of the module read CL at their entry (one the pass does not understand
+    counts as one)."""
     pieces = split_module(lines)
+    ctx.count_names(pieces)
     functions = [Function(p, ctx) for kind, p in pieces if kind == "fn" and understood(p)]
     for kind, p in pieces:
         if kind == "fn" and not understood(p):
             ctx.local_reads_cl[p[0].name] = True
     settle_cl(functions, ctx)
+    return pieces, functions
+
+
+def cl_readers(text):
+    """The functions of a module (mivo's assembly text) that read CL at their entry, as the
+    argc rule finds them."""
+    newline = "\r\n" if "\r\n" in text else "\n"
+    ctx = Context(set(rule_names()), (), text)
+    settled([Line(t) for t in text.split(newline)], ctx)
     return {name for name, reads in ctx.local_reads_cl.items() if reads}
 
 
