@@ -129,20 +129,7 @@ _doprnt(f, ap) char *f; int *ap;
  LODSB
  JMP @@dpprec
 @@dpwnum:
- SUB AL,48
- CMP AL,9
- JA @@dpwend
- CBW
- MOV CX,DX
- SHL DX,1
- SHL DX,1
- ADD DX,CX
- SHL DX,1
- ADD DX,AX
- LODSB
- JMP @@dpwnum
-@@dpwend:
- ADD AL,48
+ CALL @@dpdigits
 ; the precision: . and digits or *
 @@dpprec:
  MOV -4[BP],DX
@@ -162,20 +149,7 @@ _doprnt(f, ap) char *f; int *ap;
  LODSB
  JMP @@dpplen
 @@dppnum:
- SUB AL,48
- CMP AL,9
- JA @@dppend
- CBW
- MOV CX,DX
- SHL DX,1
- SHL DX,1
- ADD DX,CX
- SHL DX,1
- ADD DX,AX
- LODSB
- JMP @@dppnum
-@@dppend:
- ADD AL,48
+ CALL @@dpdigits
 @@dpplen:
  MOV -6[BP],DX
 ; the length letters h and l
@@ -394,6 +368,24 @@ _doprnt(f, ap) char *f; int *ap;
  MOV DI,4[BP]
  MOV AX,[DI]
  SUB WORD PTR 4[BP],2
+ RET
+; DX times ten plus each decimal digit from AL on, the next byte read after
+; each; AL is then the byte after the digits; changes CX
+@@dpdigits:
+ SUB AL,48
+ CMP AL,9
+ JA @@dpdgend
+ CBW
+ MOV CX,DX
+ SHL DX,1
+ SHL DX,1
+ ADD DX,CX
+ SHL DX,1
+ ADD DX,AX
+ LODSB
+ JMP @@dpdigits
+@@dpdgend:
+ ADD AL,48
  RET
 ; the run AX, CX (none when CX is 0), counted, into the staging area; what
 ; does not fit sends the area to the sink first, and a run as long as the
