@@ -1,8 +1,8 @@
 """The lifetime of one mivo-dos: the signals that stop it, its standard descriptors, its
 temporary folders and the programs it starts, which are not to outlive it.
 
-The stop signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) raise Stopped wherever mivo-dos is,
-so that on the way out DOSBox is stopped and the temporary folders are removed; the status
+The stop signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) raise Stopped wherever mivo-dos's own
+code is (see safe_to_stop), so that on the way out DOSBox is stopped and the temporary folders are removed; the status
 is then 128 + the signal's number. All temporary folders of one mivo-dos lie in one
 folder of its own, in the system's temporary folder, named mivo-dos-PID-XXXXXXXX and held
 with a lock (flock) while it runs. A mivo-dos that was killed (SIGKILL) leaves that
@@ -19,6 +19,7 @@ import shutil
 import signal
 import sys
 import tempfile
+import time
 from contextlib import contextmanager
 
 STOP_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT)
@@ -40,8 +41,52 @@ class Stopped(BaseException):
 # mivo-dos).
 WAY_OUT_SECONDS = 10
 
+# Where Stopped may be raised. Python runs a signal's handler between two steps of whatever
+# code runs then: in the standard library's that can leave a step half done (a program
+# being started with its pipes half closed, a descriptor then closed twice; an import, whose
+# exception comes out as another; a __del__, which swallows the exception). The signal is
+# taken there only in mivo-dos's own code; elsewhere it waits, and is looked at again every
+# RETRY_SECONDS. A wait in the library that outlasts PATIENCE_SECONDS (a long build by mivo,
+# the playground's server) is the place to stop, unless an import or a __del__ is under way.
+OWN_CODE = os.path.dirname(os.path.abspath(__file__)) + os.sep
+RETRY_SECONDS = 0.002
+PATIENCE_SECONDS = 0.2
 
-def on_stop_signal(signum, frame):
+_waiting = None  # (signal, when it came) of a stop signal not yet taken
+_taken = False  # Stopped raised: the way out has begun
+
+
+def safe_to_stop(frame, waited):
+    """Whether Stopped may be raised in frame (the code the signal came in), waited seconds
+    after the signal."""
+    if frame is None:
+        return True
+    if frame.f_code.co_filename.startswith(OWN_CODE):
+        return True
+    if waited < PATIENCE_SECONDS:
+        return False
+    while frame is not None:
+        code = frame.f_code
+        if code.co_name == "__del__" or code.co_filename.startswith("<frozen importlib"):
+            return False
+        frame = frame.f_back
+    return True
+
+
+def stops_held():
+    return bool(set(signal.pthread_sigmask(signal.SIG_BLOCK, ())) & set(STOP_SIGNALS))
+
+
+def take_stop_signal(frame):
+    """Raises Stopped for the waiting stop signal when frame is a place for it, else looks
+    again in RETRY_SECONDS (on SIGALRM, which is free until the way out begins)."""
+    global _taken
+    signum, came = _waiting
+    if stops_held() or not safe_to_stop(frame, time.monotonic() - came):
+        signal.signal(signal.SIGALRM, lambda _, f: take_stop_signal(f))
+        signal.setitimer(signal.ITIMER_REAL, RETRY_SECONDS)
+        return
+    _taken = True
     for s in STOP_SIGNALS:  # the way out is not to be cut short by a second signal
         signal.signal(s, signal.SIG_IGN)
     signal.signal(signal.SIGALRM, lambda *_: os._exit(128 + signum))
@@ -49,12 +94,22 @@ def on_stop_signal(signum, frame):
     raise Stopped(signum)
 
 
+def on_stop_signal(signum, frame):
+    global _waiting
+    if _waiting is None:
+        _waiting = (signum, time.monotonic())
+        take_stop_signal(frame)
+
+
 def install_signal_handlers():
     """The stop signals raise Stopped from now on; those that mivo-dos was started with
-    ignored (SIGHUP under nohup, SIGINT in a background job) stay ignored."""
+    ignored (SIGHUP under nohup, SIGINT in a background job) stay ignored. Those it was
+    started with blocked (the launcher blocks them while its modules load) are unblocked:
+    one that came meanwhile is taken now."""
     for s in STOP_SIGNALS:
         if signal.getsignal(s) != signal.SIG_IGN:
             signal.signal(s, on_stop_signal)
+    signal.pthread_sigmask(signal.SIG_UNBLOCK, STOP_SIGNALS)
 
 
 @contextmanager
@@ -174,6 +229,9 @@ def finish():
         came = signal.sigpending() & set(STOP_SIGNALS)
         for s in STOP_SIGNALS:
             signal.signal(s, signal.SIG_IGN)
+        if _waiting is not None and not _taken:  # one that waited for a place to stop
+            signal.setitimer(signal.ITIMER_REAL, 0)
+            came.add(_waiting[0])
     return min(came) if came else None
 
 

@@ -1067,6 +1067,62 @@ class MivoDosTest(unittest.TestCase):
                     self.assertEqual(os.listdir(tmp), [])
                     self.assertEqual(processes_naming(tmp), [], "DOSBox still runs")
 
+    def test_a_stop_waits_for_mivo_dos_own_code(self):
+        # A stop signal that comes while the standard library runs (here: this script's
+        # code, which lies outside mivodos) waits, and is taken in mivo-dos's own code; past
+        # the patience it is taken in the library too, but never inside a __del__, which
+        # would swallow it. One that waits when mivo-dos ends is its status. patience: the
+        # seconds it waits in the library (set high, nothing but mivo-dos's code takes it).
+        script = """
+import os, signal, sys, time
+sys.path.insert(0, %r)
+from mivodos import lifetime
+
+def say(what):
+    sys.stdout.write(what + "\\n")
+    sys.stdout.flush()
+
+def busy(seconds):
+    start = time.monotonic()
+    while time.monotonic() - start < seconds:
+        pass
+
+class Collected:
+    def __del__(self):
+        os.kill(os.getpid(), signal.SIGINT)
+        busy(0.3)
+        say("its __del__ ended")
+
+case, lifetime.PATIENCE_SECONDS = sys.argv[1], float(sys.argv[2])
+lifetime.install_signal_handlers()
+try:
+    if case == "del":
+        Collected()
+    else:
+        os.kill(os.getpid(), signal.SIGINT)
+    busy(0.3)
+    say("the library went on")
+    if case == "finish":
+        say(f"finish: {lifetime.finish()}")
+        busy(0.1)
+    else:
+        while True:
+            lifetime.stops_held()
+except lifetime.Stopped as stopped:
+    say(f"stopped by {stopped.signum}")
+""" % ROOT
+        cases = (("library", 1000, "the library went on\nstopped by 2\n"),
+                 ("library", 0.05, "stopped by 2\n"),
+                 ("del", 0.05, "its __del__ ended\nstopped by 2\n"),
+                 ("finish", 1000, "the library went on\nfinish: 2\n"))
+        for case, patience, expected in cases:
+            with self.subTest(case=case, patience=patience):
+                proc = subprocess.run([sys.executable, "-c", script, case, str(patience)],
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                      timeout=30)
+                self.assertEqual((proc.stdout.decode(), proc.stderr, proc.returncode),
+                                 (expected, b"", 0))
+
     def test_killed_run_leaves_nothing_that_lives(self):
         # mivo-dos killed (SIGKILL, no clean-up of its own): DOSBox ends with it, and its
         # folder is removed by a later run, which leaves alone the folder of a run that
