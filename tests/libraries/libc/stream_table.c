@@ -1,6 +1,6 @@
 /* File streams: ftell on append streams before and after a flush, what
-   fgets does with the sizes 1, 0 and below, fread of a binary stream, and
-   reading back what was written; the host's C library must agree. The
+   fgets does with the sizes 1, 0 and below, fread of a binary stream,
+   fwrite and fputs of runs, and reading back what was written; the host's C library must agree. The
    files live in the current directory. No "\n" goes into a file read by
    position: a DOS text stream writes CR LF for it. */
 #ifdef HOST
@@ -102,6 +102,48 @@ main()
   printf(" %d %d", k, feof(f) != 0);
   printf(" %d\n", memcmp(got, big, 300));
   fclose(f);
+  /* fwrite and fputs in runs: across the buffer's end, with "\n" and NUL
+     bytes in a binary stream, after a read of an update stream (the write
+     goes where the read stopped), of nothing, and to a stream that cannot
+     be written. */
+  for (i = 0; i < 299; i++) got[i] = 'a' + i % 26;
+  got[299] = 0;
+  got[150] = '\n';
+  f = fopen("RUNS.DAT", "wb");
+  printf("runs %d", fputs(got, f) != EOF);
+  printf(" %d", fwrite(big, 7, 40, f));
+  printf(" %d %d", fwrite(big, 0, 5, f), fwrite(big, 5, 0, f));
+  printf(" %d %d", fputs("", f) != EOF, fwrite(big + 280, 1, 20, f));
+  printf(" %ld", ftell(f));
+  fclose(f);
+  f = fopen("RUNS.DAT", "rb");
+  k = fread(got, 1, 299, f);
+  printf(" %d %d", k, got[150]);
+  k = fread(buf, 1, 40, f);
+  printf(" %d %d", k, memcmp(buf, big, 40));
+  fclose(f);
+  f = fopen("RUNS.DAT", "r+b");
+  k = fread(buf, 1, 10, f);
+  fseek(f, 0, SEEK_CUR);
+  printf(" %d %d", k, fwrite("XYZ", 1, 3, f));
+  fseek(f, 0, SEEK_CUR);
+  k = fputs("Q", f) != EOF;
+  printf(" %d %ld", k, ftell(f));
+  fclose(f);
+  f = fopen("RUNS.DAT", "rb");
+  k = 0;
+  i = 0;
+  while ((c = fgetc(f)) != EOF) {
+    if (i >= 8 && i < 16) printf(" %c", c);
+    k = (k * 31 + c) & 32767;
+    i++;
+  }
+  printf(" n=%d sum=%d\n", i, k);
+  fseek(f, 0, SEEK_SET);
+  printf("read-only %d %d", fwrite(big, 1, 10, f), fputs("abc", f));
+  printf(" %d\n", fgetc(f));
+  fclose(f);
+  remove("RUNS.DAT");
   remove("BLOCK.DAT");
   remove("APPEND.DAT");
   remove("LINES.TXT");
