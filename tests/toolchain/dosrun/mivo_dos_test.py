@@ -1100,7 +1100,7 @@ try:
         Collected()
     else:
         os.kill(os.getpid(), signal.SIGINT)
-    busy(0.3)
+    busy(1)
     say("the library went on")
     if case == "finish":
         say(f"finish: {lifetime.finish()}")
