@@ -3,11 +3,11 @@ temporary folders and the programs it starts, which are not to outlive it.
 
 The stop signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) raise Stopped wherever mivo-dos's own
 code is (see safe_to_stop), so that on the way out DOSBox is stopped and the temporary
-folders are removed; the status is then 128 + the signal's number. All temporary folders of one mivo-dos lie in one
-folder of its own, in the system's temporary folder, named mivo-dos-PID-XXXXXXXX and held
-with a lock (flock) while it runs. A mivo-dos that was killed (SIGKILL) leaves that
-folder behind: the next mivo-dos that makes one removes those whose process is gone and
-whose lock is free, and never a folder of a run that still lives."""
+folders are removed; the status is then 128 + the signal's number. All temporary folders
+of one mivo-dos lie in one folder of its own, in the system's temporary folder, named
+mivo-dos-PID-XXXXXXXX and held with a lock (flock) while it runs. A mivo-dos that was
+killed (SIGKILL) leaves that folder behind: the next mivo-dos that makes one removes those
+whose process is gone and whose lock is free, and never a folder of a run that still lives."""
 
 import atexit
 import ctypes
@@ -74,6 +74,7 @@ def safe_to_stop(frame, waited):
 
 
 def stops_held():
+    """Whether the stop signals are blocked now (signals_held)."""
     return bool(set(signal.pthread_sigmask(signal.SIG_BLOCK, ())) & set(STOP_SIGNALS))
 
 
