@@ -327,10 +327,12 @@ def check_assumptions(modules):
     """An object of build -c -O took some external functions for the C library's, which do
     not read CL (their callers' MOV CL,n gone): refused when another module of the program
     defines one of them that reads CL."""
+    readers = {}  # id of a module: its own_cl_readers, found once
     for m in modules:
         for name in sorted(getattr(m, "assumes", ())):
-            other = next((o for o in modules if o is not m and name in own_cl_readers(o)),
-                         None)
+            if not readers:
+                readers = {id(o): own_cl_readers(o) for o in modules}
+            other = next((o for o in modules if o is not m and name in readers[id(o)]), None)
             if other is not None:
                 raise BuildError(
                     f"{m.path}: compiled with -O, which took {name[1:]} for the C library's "
